@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+namespace cocos2d {
+
+class Ref;
+
+// Objects given up with autorelease(); the Director drains the pool at the end of every frame.
+class AutoreleasePool {
+public:
+    static AutoreleasePool* getInstance();
+    void addObject(Ref* object);
+    void clear();
+    bool contains(const Ref* object) const;
+
+private:
+    std::vector<Ref*> _objects;
+};
+
+} // namespace cocos2d

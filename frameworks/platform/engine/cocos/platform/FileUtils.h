@@ -1,0 +1,91 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Data.h"
+#include "base/Value.h"
+
+namespace cocos2d {
+
+// File lookup and I/O. Paths use "/" on this platform; folders given to the setters gain a trailing "/".
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    // Lookup: absolute names as they are; others through each search path in order
+    // (a relative search path lies under the default resource root). Empty when not found.
+    std::string fullPathForFilename(const std::string& filename) const;
+    void setSearchPaths(const std::vector<std::string>& searchPaths);
+    const std::vector<std::string>& getSearchPaths() const { return _searchPaths; }
+    void addSearchPath(const std::string& path, bool front = false);
+    void setDefaultResourceRootPath(const std::string& path);
+    const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
+    void purgeCachedEntries();
+
+    // Always ends with "/".
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& writablePath);
+
+    std::string getStringFromFile(const std::string& filename) const;
+    Data getDataFromFile(const std::string& filename) const;
+    // A malloc'ed buffer that the caller frees, or null; *size gets the length (0 on failure).
+    unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size) const;
+    bool writeStringToFile(const std::string& dataStr, const std::string& fullPath) const;
+    bool writeDataToFile(const Data& data, const std::string& fullPath) const;
+
+    // Value maps as XML property lists.
+    ValueMap getValueMapFromFile(const std::string& filename) const;
+    ValueMap getValueMapFromData(const char* filedata, int filesize) const;
+    ValueVector getValueVectorFromFile(const std::string& filename) const;
+    bool writeToFile(const ValueMap& dict, const std::string& fullPath) const;
+    bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) const;
+    bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath) const;
+
+    bool isFileExist(const std::string& filename) const;
+    bool isDirectoryExist(const std::string& dirPath) const;
+    bool isAbsolutePath(const std::string& path) const;
+    // Creates missing parents; true when the folder exists afterwards.
+    bool createDirectory(const std::string& dirPath) const;
+    bool removeFile(const std::string& filepath) const;
+    bool renameFile(const std::string& path, const std::string& oldname, const std::string& name) const;
+    bool renameFile(const std::string& oldfullpath, const std::string& newfullpath) const;
+    long getFileSize(const std::string& filepath) const;
+    std::string getFileExtension(const std::string& filePath) const;
+    // A UTF-8 path as the C library's file functions take it.
+    std::string getSuitableFOpen(const std::string& filenameUtf8) const;
+
+    void setPopupNotify(bool notify) { _popupNotify = notify; }
+    bool isPopupNotify() const { return _popupNotify; }
+
+    // Resource cipher: files that begin with the sign are XXTEA-enciphered with the key.
+    void setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen);
+    void cleanupXXTEAKeyAndSign();
+    // True when data begins with the sign.
+    bool isEncryptoHead(const unsigned char* data, ssize_t len) const;
+    // Deciphers data that begins with the sign into a malloc'ed buffer (caller frees); null on failure.
+    unsigned char* decryptoData(const unsigned char* data, ssize_t len, ssize_t* outLen) const;
+    int getRandomCode() const;
+
+private:
+    FileUtils();
+    std::string searchFullPath(const std::string& filename) const;
+
+    std::vector<std::string> _searchPaths;
+    std::vector<std::string> _originalSearchPaths;
+    std::string _defaultResRootPath;
+    std::string _writablePath;
+    bool _popupNotify = true;
+    mutable std::unordered_map<std::string, std::string> _fullPathCache;
+
+    // The four resource-cipher fields.
+    std::string _xxteaKey;
+    std::string _xxteaSign;
+    bool _xxteaEnabled = false;
+    int _randomCode = 0;
+};
+
+} // namespace cocos2d

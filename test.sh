@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test
+# through CTest, then the threaded tests again under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_SANITIZE=address,undefined >/dev/null
+cmake --build build/asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The window test needs a display; it brings its own Xvfb.
+ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# Threaded tests: every suite whose name holds "Threaded".
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_SANITIZE=thread >/dev/null
+targets=$(cmake --build build/tsan --target help | sed -n 's/^\(unit_[A-Za-z0-9_]*\):.*/\1/p' | tr '\n' ' ')
+if [ -n "$targets" ]; then
+  cmake --build build/tsan -j "$jobs" --target $targets
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R 'Threaded' --no-tests=ignore
+fi

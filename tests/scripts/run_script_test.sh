@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs one script-test project with the real client, headless, in a fresh writable folder.
+# Usage: run_script_test.sh CLIENT PROJECT_DIR WORK_DIR BIN_DIR
+set -u
+client=$1 project=$2 work=$3 bin=$4
+rm -rf "$work" && mkdir -p "$work/writable"
+export CLIENT_HEADLESS=1 TEST_WORK_DIR="$work" TEST_BIN_DIR="$bin" TEST_PROJECT_DIR="$project"
+# A project may bring a setup step (for example starting a test peer); it runs first, in the work folder.
+if [ -x "$project/setup.sh" ]; then
+  (cd "$work" && "$project/setup.sh") || { echo "setup failed"; exit 1; }
+fi
+common=$(cd "$(dirname "$0")/common" && pwd)
+timeout 90 "$client" -workdir "$project" -writable-path "$work/writable/" -first-search-path "$common/"
+rc=$?
+if [ -x "$project/teardown.sh" ]; then (cd "$work" && "$project/teardown.sh"); fi
+echo "client exit code: $rc"
+exit $rc
