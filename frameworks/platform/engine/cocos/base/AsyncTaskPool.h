@@ -1,6 +1,10 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace cocos2d {
 
@@ -17,6 +21,19 @@ public:
     void enqueue(TaskType type, std::function<void()> task);
     // Waits until every queued task has run (completions still go through the main thread).
     void waitIdle();
+
+private:
+    AsyncTaskPool();
+    ~AsyncTaskPool();
+    void workerLoop();
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _idle;
+    std::deque<std::function<void()>> _tasks;
+    bool _busy = false;
+    bool _stop = false;
+    std::thread _worker;
 };
 
 } // namespace cocos2d

@@ -56,10 +56,16 @@ public:
     float getDeltaTime() const { return _deltaTime; }
     unsigned int getTotalFrames() const { return _totalFrames; }
 
+    // Ends the run: the running scene exits, the view closes (its window procedure gets WM_DESTROY).
+    // Application::run calls it when its loop ends.
+    void purgeDirector();
+
 private:
     Director();
     ~Director();
     void drawScene();
+    void setNextScene();
+    float calculateDeltaTime();
 
     Scheduler* _scheduler;
     EventDispatcher* _eventDispatcher;
@@ -70,8 +76,10 @@ private:
     Scene* _nextScene = nullptr;
     float _animationInterval = 1.0f / 60;
     float _deltaTime = 0;
-    double _lastUpdate = 0;
+    double _lastUpdate = 0; // seconds on the steady clock
     unsigned int _totalFrames = 0;
+    bool _nextDeltaTimeZero = true;
+    mutable TextureCache* _textureCache = nullptr;
     bool _invalid = false;
     bool _paused = false;
     bool _purgeDirectorInNextLoop = false;

@@ -43,10 +43,12 @@ public:
 
     // Safe from any thread.
     void performFunctionInCocosThread(std::function<void()> function);
+    // Runs what was posted so far, in posting order (update() does this after the timers).
+    void runPostedFunctions();
 
 private:
     struct Timer;
-    void runPostedFunctions();
+    void sweep();
 
     std::vector<Timer*> _timers;
     std::vector<void*> _pausedTargets;

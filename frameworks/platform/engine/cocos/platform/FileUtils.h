@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <unordered_map>
@@ -10,7 +12,8 @@
 
 namespace cocos2d {
 
-// File lookup and I/O. Paths use "/" on this platform; folders given to the setters gain a trailing "/".
+// File lookup and I/O. Paths use "/" on this platform; folders given to the setters have "\\" turned
+// into "/" and gain a trailing "/". Lookups and reads are safe from worker threads.
 class FileUtils {
 public:
     static FileUtils* getInstance();
@@ -73,12 +76,18 @@ public:
 private:
     FileUtils();
     std::string searchFullPath(const std::string& filename) const;
+    std::string absoluteFolder(const std::string& path) const;
+    void applySearchPaths(const std::vector<std::string>& searchPaths);
+    bool readWholeFile(const std::string& fullPath, unsigned char** bytes, ssize_t* size) const;
+
+    // Guards the paths and the lookup cache (worker threads look files up too).
+    mutable std::recursive_mutex _mutex;
 
     std::vector<std::string> _searchPaths;
     std::vector<std::string> _originalSearchPaths;
     std::string _defaultResRootPath;
     std::string _writablePath;
-    bool _popupNotify = true;
+    std::atomic<bool> _popupNotify{true};
     mutable std::unordered_map<std::string, std::string> _fullPathCache;
 
     // The four resource-cipher fields.

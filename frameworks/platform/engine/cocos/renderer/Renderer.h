@@ -13,13 +13,15 @@ class Texture2D;
 
 // A software rasteriser. Nodes queue commands while the scene is visited; render() runs them in
 // order into the current target. Coordinates are in points with y up, origin at the bottom left;
-// the target's row 0 is its top row.
+// the target's row 0 is its top row. A pixel is drawn when its centre lies inside the shape (no
+// anti-aliasing), and colours blend source-over with straight alpha.
 class Renderer {
 public:
     // Sets the frame's target (the window's frame buffer) and clears it.
     void beginFrame(FrameBuffer* target, const Color4B& clearColor);
     void addCommand(RenderCommand* command);
-    // Runs the queued commands in order and empties the queue.
+    // Runs the queued commands (by global z, then in queue order) and empties the queue; commands
+    // queued meanwhile wait for the next call.
     void render();
     void endFrame();
 
@@ -37,8 +39,31 @@ public:
                           const AffineTransform& transform, const Color4B& tint);
 
 private:
+    // A point in target pixels: x to the right, y down from the top row's upper edge.
+    struct DevicePoint {
+        double x, y;
+    };
+    struct Edge {
+        double x0, y0, y1, slope;
+        int winding;
+    };
+    struct Crossing {
+        double x;
+        int winding;
+    };
+    // Calls span(row, firstColumn, endColumn) for every run of pixel centres inside the polygon
+    // (nonzero rule), clipped to width x height.
+    template <typename SpanFn>
+    void rasterize(const DevicePoint* points, int count, int width, int height, SpanFn&& span);
+    static DevicePoint toDevice(const AffineTransform& transform, const Vec2& point, int targetHeight);
+
     std::vector<RenderCommand*> _queue;
+    std::vector<RenderCommand*> _running; // a spare batch, kept for its capacity
     std::vector<FrameBuffer*> _targets;
+    // Scratch space reused by every polygon.
+    std::vector<DevicePoint> _devicePoints;
+    std::vector<Edge> _edges;
+    std::vector<Crossing> _crossings;
 };
 
 } // namespace cocos2d

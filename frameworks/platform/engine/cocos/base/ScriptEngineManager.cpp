@@ -1,0 +1,10 @@
+#include "base/ScriptEngineManager.h"
+
+namespace cocos2d {
+
+ScriptEngineManager* ScriptEngineManager::getInstance() {
+    static ScriptEngineManager manager;
+    return &manager;
+}
+
+} // namespace cocos2d

@@ -1,0 +1,125 @@
+#include "base/Value.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace cocos2d {
+
+const Value Value::Null;
+
+Value::Value(const ValueVector& v) : _type(Type::VECTOR), _vector(v) {}
+Value::Value(ValueVector&& v) : _type(Type::VECTOR), _vector(std::move(v)) {}
+Value::Value(const ValueMap& v) : _type(Type::MAP), _map(v) {}
+Value::Value(ValueMap&& v) : _type(Type::MAP), _map(std::move(v)) {}
+
+int Value::asInt() const {
+    switch (_type) {
+    case Type::BYTE:
+    case Type::INTEGER:
+    case Type::UNSIGNED:
+    case Type::BOOLEAN:
+        return static_cast<int>(_int);
+    case Type::FLOAT:
+    case Type::DOUBLE:
+        return static_cast<int>(_double);
+    case Type::STRING:
+        return std::atoi(_string.c_str());
+    default:
+        return 0;
+    }
+}
+
+double Value::asDouble() const {
+    switch (_type) {
+    case Type::BYTE:
+    case Type::INTEGER:
+    case Type::UNSIGNED:
+    case Type::BOOLEAN:
+        return static_cast<double>(_int);
+    case Type::FLOAT:
+    case Type::DOUBLE:
+        return _double;
+    case Type::STRING:
+        return std::atof(_string.c_str());
+    default:
+        return 0;
+    }
+}
+
+bool Value::asBool() const {
+    switch (_type) {
+    case Type::BYTE:
+    case Type::INTEGER:
+    case Type::UNSIGNED:
+    case Type::BOOLEAN:
+        return _int != 0;
+    case Type::FLOAT:
+    case Type::DOUBLE:
+        return _double != 0;
+    case Type::STRING:
+        return !(_string.empty() || _string == "0" || _string == "false");
+    default:
+        return false;
+    }
+}
+
+std::string Value::asString() const {
+    switch (_type) {
+    case Type::BYTE:
+    case Type::INTEGER:
+    case Type::UNSIGNED:
+        return std::to_string(_int);
+    case Type::BOOLEAN:
+        return _int ? "true" : "false";
+    case Type::FLOAT:
+    case Type::DOUBLE: {
+        std::ostringstream out;
+        out.precision(_type == Type::FLOAT ? 7 : 17);
+        out << _double;
+        return out.str();
+    }
+    case Type::STRING:
+        return _string;
+    default:
+        return std::string();
+    }
+}
+
+ValueVector& Value::asValueVector() {
+    return _vector;
+}
+
+const ValueVector& Value::asValueVector() const {
+    return _vector;
+}
+
+ValueMap& Value::asValueMap() {
+    return _map;
+}
+
+const ValueMap& Value::asValueMap() const {
+    return _map;
+}
+
+bool Value::operator==(const Value& other) const {
+    if (_type != other._type) {
+        return false;
+    }
+    switch (_type) {
+    case Type::NONE:
+        return true;
+    case Type::FLOAT:
+    case Type::DOUBLE:
+        return _double == other._double;
+    case Type::STRING:
+        return _string == other._string;
+    case Type::VECTOR:
+        return _vector == other._vector;
+    case Type::MAP:
+        return _map == other._map;
+    default:
+        return _int == other._int;
+    }
+}
+
+} // namespace cocos2d

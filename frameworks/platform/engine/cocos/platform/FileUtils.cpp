@@ -1,0 +1,468 @@
+#include "platform/FileUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Log.h"
+#include "base/xxtea.h"
+#include "os.h"
+#include "platform/PropertyList.h"
+
+namespace cocos2d {
+
+namespace {
+
+// The code this engine build reports through getRandomCode.
+constexpr int kEngineRandomCode = 20171128;
+
+std::mutex s_instanceMutex;
+FileUtils* s_instance = nullptr;
+
+std::string withForwardSlashes(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return path;
+}
+
+std::string withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string defaultWritablePath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome && *dataHome) {
+        base = dataHome;
+    } else if (const char* home = std::getenv("HOME")) {
+        base = std::string(home) + "/.local/share";
+    } else {
+        base = "/tmp";
+    }
+    std::string name = os::getExecutablePath();
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) {
+        name = name.substr(slash + 1);
+    }
+    return withTrailingSlash(base) + (name.empty() ? std::string("client") : name) + "/";
+}
+
+} // namespace
+
+FileUtils* FileUtils::getInstance() {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    if (!s_instance) {
+        s_instance = new FileUtils;
+    }
+    return s_instance;
+}
+
+void FileUtils::destroyInstance() {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+FileUtils::FileUtils() : _randomCode(kEngineRandomCode) {
+    _defaultResRootPath = withTrailingSlash(os::getCurrentDirectory());
+    _searchPaths.push_back(_defaultResRootPath);
+}
+
+std::string FileUtils::absoluteFolder(const std::string& path) const {
+    std::string folder = withForwardSlashes(path);
+    if (!isAbsolutePath(folder)) {
+        folder = _defaultResRootPath + folder;
+    }
+    return withTrailingSlash(folder);
+}
+
+void FileUtils::applySearchPaths(const std::vector<std::string>& searchPaths) {
+    _searchPaths.clear();
+    bool hasRoot = false;
+    for (const std::string& path : searchPaths) {
+        const std::string folder = absoluteFolder(path);
+        hasRoot = hasRoot || folder == _defaultResRootPath;
+        _searchPaths.push_back(folder);
+    }
+    // The resource root is always searched, last.
+    if (!hasRoot && !_defaultResRootPath.empty()) {
+        _searchPaths.push_back(_defaultResRootPath);
+    }
+    _fullPathCache.clear();
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    _originalSearchPaths = searchPaths;
+    applySearchPaths(searchPaths);
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    const std::string folder = absoluteFolder(path);
+    if (front) {
+        _originalSearchPaths.insert(_originalSearchPaths.begin(), path);
+        _searchPaths.insert(_searchPaths.begin(), folder);
+    } else {
+        _originalSearchPaths.push_back(path);
+        _searchPaths.push_back(folder);
+    }
+    _fullPathCache.clear();
+}
+
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    const std::string root = withTrailingSlash(withForwardSlashes(path));
+    if (root == _defaultResRootPath) {
+        return;
+    }
+    // Relative search paths move with the root; an empty root falls back to the current folder.
+    _defaultResRootPath = root.empty() ? withTrailingSlash(os::getCurrentDirectory()) : root;
+    applySearchPaths(_originalSearchPaths);
+}
+
+void FileUtils::purgeCachedEntries() {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    _fullPathCache.clear();
+}
+
+std::string FileUtils::searchFullPath(const std::string& filename) const {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    auto cached = _fullPathCache.find(filename);
+    if (cached != _fullPathCache.end()) {
+        return cached->second;
+    }
+    for (const std::string& folder : _searchPaths) {
+        const std::string candidate = folder + filename;
+        if (isRegularFile(candidate)) {
+            _fullPathCache[filename] = candidate;
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) {
+        return std::string();
+    }
+    const std::string name = withForwardSlashes(filename);
+    if (isAbsolutePath(name)) {
+        return name;
+    }
+    std::string full = searchFullPath(name);
+    if (full.empty() && isPopupNotify()) {
+        log("cocos2d: fullPathForFilename: No file found at %s. Possible missing file.", filename.c_str());
+    }
+    return full;
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    return _writablePath.empty() ? defaultWritablePath() : _writablePath;
+}
+
+void FileUtils::setWritablePath(const std::string& writablePath) {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    _writablePath = withTrailingSlash(withForwardSlashes(writablePath));
+}
+
+bool FileUtils::readWholeFile(const std::string& fullPath, unsigned char** bytes, ssize_t* size) const {
+    *bytes = nullptr;
+    *size = 0;
+    if (!isRegularFile(fullPath)) {
+        return false;
+    }
+    FILE* file = std::fopen(getSuitableFOpen(fullPath).c_str(), "rb");
+    if (!file) {
+        return false;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (length < 0) {
+        std::fclose(file);
+        return false;
+    }
+    // One spare byte so an empty file still gives a buffer the caller can free.
+    auto* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(length) + 1));
+    if (!buffer) {
+        std::fclose(file);
+        return false;
+    }
+    const size_t read = std::fread(buffer, 1, static_cast<size_t>(length), file);
+    std::fclose(file);
+    if (read != static_cast<size_t>(length)) {
+        std::free(buffer);
+        return false;
+    }
+    *bytes = buffer;
+    *size = static_cast<ssize_t>(length);
+    return true;
+}
+
+unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, ssize_t* size) const {
+    (void)mode; // always binary on this platform
+    ssize_t length = 0;
+    unsigned char* bytes = nullptr;
+    const std::string full = fullPathForFilename(filename);
+    if (!readWholeFile(full, &bytes, &length)) {
+        if (isPopupNotify()) {
+            log("Get data from file(%s) failed!", filename.c_str());
+        }
+    }
+    if (size) {
+        *size = length;
+    }
+    return bytes;
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename) const {
+    Data data;
+    ssize_t length = 0;
+    unsigned char* bytes = nullptr;
+    if (!readWholeFile(fullPathForFilename(filename), &bytes, &length) || length == 0) {
+        std::free(bytes);
+        return data;
+    }
+    if (isEncryptoHead(bytes, length)) {
+        ssize_t plainLength = 0;
+        unsigned char* plain = decryptoData(bytes, length, &plainLength);
+        std::free(bytes);
+        if (!plain) {
+            log("cocos2d: FileUtils: %s could not be deciphered", filename.c_str());
+            return data;
+        }
+        bytes = plain;
+        length = plainLength;
+    }
+    data.fastSet(bytes, length);
+    return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    const Data data = getDataFromFile(filename);
+    if (data.isNull()) {
+        return std::string();
+    }
+    return std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+}
+
+bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string& fullPath) const {
+    Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(dataStr.data()), static_cast<ssize_t>(dataStr.size()));
+    return writeDataToFile(data, fullPath);
+}
+
+bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) const {
+    FILE* file = std::fopen(getSuitableFOpen(fullPath).c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    const size_t size = static_cast<size_t>(data.getSize());
+    const bool written = size == 0 || std::fwrite(data.getBytes(), 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
+    const Data data = getDataFromFile(filename);
+    if (data.isNull()) {
+        return ValueMap();
+    }
+    return PropertyList::parseMap(reinterpret_cast<const char*>(data.getBytes()),
+                                  static_cast<size_t>(data.getSize()));
+}
+
+ValueMap FileUtils::getValueMapFromData(const char* filedata, int filesize) const {
+    return filesize > 0 ? PropertyList::parseMap(filedata, static_cast<size_t>(filesize)) : ValueMap();
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
+    const Data data = getDataFromFile(filename);
+    if (data.isNull()) {
+        return ValueVector();
+    }
+    return PropertyList::parseVector(reinterpret_cast<const char*>(data.getBytes()),
+                                     static_cast<size_t>(data.getSize()));
+}
+
+bool FileUtils::writeToFile(const ValueMap& dict, const std::string& fullPath) const {
+    return writeValueMapToFile(dict, fullPath);
+}
+
+bool FileUtils::writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) const {
+    return writeStringToFile(PropertyList::serialize(Value(dict)), fullPath);
+}
+
+bool FileUtils::writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath) const {
+    return writeStringToFile(PropertyList::serialize(Value(vecData)), fullPath);
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    const std::string name = withForwardSlashes(filename);
+    if (isAbsolutePath(name)) {
+        return isRegularFile(name);
+    }
+    return !name.empty() && !searchFullPath(name).empty();
+}
+
+bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
+    const std::string name = withForwardSlashes(dirPath);
+    if (name.empty()) {
+        return false;
+    }
+    if (isAbsolutePath(name)) {
+        return isFolder(name);
+    }
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    for (const std::string& folder : _searchPaths) {
+        if (isFolder(folder + name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) const {
+    return !path.empty() && path[0] == '/';
+}
+
+bool FileUtils::createDirectory(const std::string& dirPath) const {
+    const std::string path = withForwardSlashes(dirPath);
+    if (path.empty()) {
+        return false;
+    }
+    // Each missing folder from the top down; an existing one (made meanwhile by someone else) is fine.
+    size_t pos = path[0] == '/' ? 1 : 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos);
+        const std::string part = pos == std::string::npos ? path : path.substr(0, pos);
+        if (!part.empty() && !isFolder(part) && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (pos != std::string::npos) {
+            ++pos;
+        }
+    }
+    return isFolder(path);
+}
+
+bool FileUtils::removeFile(const std::string& filepath) const {
+    return ::unlink(withForwardSlashes(filepath).c_str()) == 0;
+}
+
+bool FileUtils::renameFile(const std::string& path, const std::string& oldname,
+                           const std::string& name) const {
+    const std::string folder = withTrailingSlash(withForwardSlashes(path));
+    return renameFile(folder + oldname, folder + name);
+}
+
+bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath) const {
+    const std::string from = withForwardSlashes(oldfullpath);
+    const std::string to = withForwardSlashes(newfullpath);
+    if (!isRegularFile(from)) {
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+long FileUtils::getFileSize(const std::string& filepath) const {
+    std::string full = withForwardSlashes(filepath);
+    if (!isAbsolutePath(full)) {
+        full = searchFullPath(full);
+    }
+    struct stat st {};
+    if (full.empty() || ::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return -1;
+    }
+    return static_cast<long>(st.st_size);
+}
+
+std::string FileUtils::getFileExtension(const std::string& filePath) const {
+    const size_t dot = filePath.find_last_of('.');
+    const size_t slash = filePath.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::string();
+    }
+    std::string extension = filePath.substr(dot);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return extension;
+}
+
+std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
+    // The C library takes UTF-8 paths as they are here.
+    return filenameUtf8;
+}
+
+void FileUtils::setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen) {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    if (key && keyLen > 0 && sign && signLen > 0) {
+        _xxteaKey.assign(key, static_cast<size_t>(keyLen));
+        _xxteaSign.assign(sign, static_cast<size_t>(signLen));
+        _xxteaEnabled = true;
+    } else {
+        cleanupXXTEAKeyAndSign();
+    }
+}
+
+void FileUtils::cleanupXXTEAKeyAndSign() {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    _xxteaKey.clear();
+    _xxteaSign.clear();
+    _xxteaEnabled = false;
+}
+
+bool FileUtils::isEncryptoHead(const unsigned char* data, ssize_t len) const {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    return _xxteaEnabled && data && len >= static_cast<ssize_t>(_xxteaSign.size()) &&
+           std::memcmp(data, _xxteaSign.data(), _xxteaSign.size()) == 0;
+}
+
+unsigned char* FileUtils::decryptoData(const unsigned char* data, ssize_t len, ssize_t* outLen) const {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    if (outLen) {
+        *outLen = 0;
+    }
+    if (!isEncryptoHead(data, len)) {
+        return nullptr;
+    }
+    const size_t signLength = _xxteaSign.size();
+    xxtea_long plainLength = 0;
+    unsigned char* plain =
+        xxtea_decrypt(data + signLength, static_cast<xxtea_long>(len - static_cast<ssize_t>(signLength)),
+                      reinterpret_cast<const unsigned char*>(_xxteaKey.data()),
+                      static_cast<xxtea_long>(_xxteaKey.size()), &plainLength);
+    if (plain && outLen) {
+        *outLen = static_cast<ssize_t>(plainLength);
+    }
+    return plain;
+}
+
+int FileUtils::getRandomCode() const {
+    return _randomCode;
+}
+
+} // namespace cocos2d

@@ -1,0 +1,334 @@
+#include "renderer/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "renderer/FrameBuffer.h"
+#include "renderer/RenderCommand.h"
+#include "renderer/Texture2D.h"
+
+namespace cocos2d {
+
+namespace {
+
+uint8_t toByte(float v) {
+    if (!(v > 0)) {
+        return 0; // NaN too
+    }
+    if (v >= 1) {
+        return 255;
+    }
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+uint32_t mul255(uint32_t a, uint32_t b) {
+    return (a * b + 127) / 255;
+}
+
+// Source-over of a straight-alpha colour onto a straight-alpha pixel.
+inline void blend(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    if (a == 255) {
+        d[0] = static_cast<uint8_t>(r);
+        d[1] = static_cast<uint8_t>(g);
+        d[2] = static_cast<uint8_t>(b);
+        d[3] = 255;
+        return;
+    }
+    if (a == 0) {
+        return;
+    }
+    const uint32_t da = d[3];
+    if (da == 255) {
+        const uint32_t ia = 255 - a;
+        d[0] = static_cast<uint8_t>((r * a + d[0] * ia + 127) / 255);
+        d[1] = static_cast<uint8_t>((g * a + d[1] * ia + 127) / 255);
+        d[2] = static_cast<uint8_t>((b * a + d[2] * ia + 127) / 255);
+        return;
+    }
+    // Both translucent: weights scaled by 255, result divided by the combined alpha.
+    const uint32_t sw = a * 255;
+    const uint32_t dw = da * (255 - a);
+    const uint32_t total = sw + dw;
+    d[0] = static_cast<uint8_t>((r * sw + d[0] * dw + total / 2) / total);
+    d[1] = static_cast<uint8_t>((g * sw + d[1] * dw + total / 2) / total);
+    d[2] = static_cast<uint8_t>((b * sw + d[2] * dw + total / 2) / total);
+    d[3] = static_cast<uint8_t>((total + 127) / 255);
+}
+
+void fillSpan(uint8_t* row, int x0, int x1, const uint8_t color[4]) {
+    uint8_t* p = row + static_cast<size_t>(x0) * 4;
+    if (color[3] == 255) {
+        for (int x = x0; x < x1; ++x, p += 4) {
+            std::memcpy(p, color, 4);
+        }
+        return;
+    }
+    for (int x = x0; x < x1; ++x, p += 4) {
+        blend(p, color[0], color[1], color[2], color[3]);
+    }
+}
+
+// First pixel whose centre lies at or right of v, clamped to [0, limit].
+int firstCentreAtOrAfter(double v, int limit) {
+    const double c = std::ceil(v - 0.5);
+    if (!(c > 0)) {
+        return 0;
+    }
+    return c >= limit ? limit : static_cast<int>(c);
+}
+
+} // namespace
+
+void Renderer::beginFrame(FrameBuffer* target, const Color4B& clearColor) {
+    _targets.clear();
+    _targets.push_back(target);
+    if (target) {
+        target->clear(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    }
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+    if (command) {
+        _queue.push_back(command);
+    }
+}
+
+void Renderer::render() {
+    // The batch takes the queue; commands queued while it runs wait for the next render. The spare
+    // vector keeps its capacity from frame to frame.
+    std::vector<RenderCommand*> batch;
+    batch.swap(_running);
+    batch.swap(_queue);
+    const bool ordered = std::all_of(batch.begin(), batch.end(),
+                                     [](const RenderCommand* c) { return c->getGlobalOrder() == 0; });
+    if (!ordered) {
+        std::stable_sort(batch.begin(), batch.end(), [](const RenderCommand* l, const RenderCommand* r) {
+            return l->getGlobalOrder() < r->getGlobalOrder();
+        });
+    }
+    for (RenderCommand* command : batch) {
+        command->execute(this);
+    }
+    batch.clear();
+    if (_running.capacity() < batch.capacity()) {
+        _running.swap(batch);
+    }
+}
+
+void Renderer::endFrame() {
+    _targets.clear();
+}
+
+void Renderer::pushTarget(FrameBuffer* target) {
+    _targets.push_back(target);
+}
+
+void Renderer::popTarget() {
+    if (!_targets.empty()) {
+        _targets.pop_back();
+    }
+}
+
+FrameBuffer* Renderer::getTarget() const {
+    return _targets.empty() ? nullptr : _targets.back();
+}
+
+Renderer::DevicePoint Renderer::toDevice(const AffineTransform& t, const Vec2& p, int targetHeight) {
+    const double x = static_cast<double>(t.a) * p.x + static_cast<double>(t.c) * p.y + t.tx;
+    const double y = static_cast<double>(t.b) * p.x + static_cast<double>(t.d) * p.y + t.ty;
+    return {x, targetHeight - y};
+}
+
+template <typename SpanFn>
+void Renderer::rasterize(const DevicePoint* points, int count, int width, int height, SpanFn&& span) {
+    if (count < 3 || width <= 0 || height <= 0) {
+        return;
+    }
+    double minY = points[0].y, maxY = points[0].y;
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) {
+            return;
+        }
+        minY = std::min(minY, points[i].y);
+        maxY = std::max(maxY, points[i].y);
+    }
+    // Rows whose centre (row + 0.5) lies in [minY, maxY).
+    const int firstRow = firstCentreAtOrAfter(minY, height);
+    const int endRow = firstCentreAtOrAfter(maxY, height);
+    if (firstRow >= endRow) {
+        return;
+    }
+    _edges.clear();
+    for (int i = 0; i < count; ++i) {
+        const DevicePoint& p = points[i];
+        const DevicePoint& q = points[(i + 1) % count];
+        if (p.y == q.y) {
+            continue;
+        }
+        const bool down = p.y < q.y;
+        const DevicePoint& top = down ? p : q;
+        const DevicePoint& bottom = down ? q : p;
+        double slope = (bottom.x - top.x) / (bottom.y - top.y);
+        if (!std::isfinite(slope)) {
+            slope = 0; // a nearly flat edge spans no pixel centre worth the overflow
+        }
+        _edges.push_back({top.x, top.y, bottom.y, slope, down ? 1 : -1});
+    }
+    for (int row = firstRow; row < endRow; ++row) {
+        const double yc = row + 0.5;
+        _crossings.clear();
+        for (const Edge& e : _edges) {
+            if (yc >= e.y0 && yc < e.y1) {
+                _crossings.push_back({e.x0 + (yc - e.y0) * e.slope, e.winding});
+            }
+        }
+        // Few crossings a row: insertion sort.
+        for (size_t i = 1; i < _crossings.size(); ++i) {
+            const Crossing c = _crossings[i];
+            size_t j = i;
+            while (j > 0 && _crossings[j - 1].x > c.x) {
+                _crossings[j] = _crossings[j - 1];
+                --j;
+            }
+            _crossings[j] = c;
+        }
+        int winding = 0;
+        double start = 0;
+        for (const Crossing& c : _crossings) {
+            const int before = winding;
+            winding += c.winding;
+            if (before == 0 && winding != 0) {
+                start = c.x;
+            } else if (before != 0 && winding == 0) {
+                const int x0 = firstCentreAtOrAfter(start, width);
+                const int x1 = firstCentreAtOrAfter(c.x, width);
+                if (x0 < x1) {
+                    span(row, x0, x1);
+                }
+            }
+        }
+    }
+}
+
+void Renderer::fillPolygon(const Vec2* points, int count, const AffineTransform& transform,
+                           const Color4F& color) {
+    FrameBuffer* target = getTarget();
+    if (!target || !points || count < 3) {
+        return;
+    }
+    const uint8_t rgba[4] = {toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)};
+    if (rgba[3] == 0) {
+        return;
+    }
+    const int height = target->getHeight();
+    _devicePoints.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        _devicePoints[i] = toDevice(transform, points[i], height);
+    }
+    uint8_t* pixels = target->getData();
+    const size_t rowBytes = static_cast<size_t>(target->getWidth()) * 4;
+    rasterize(_devicePoints.data(), count, target->getWidth(), height,
+              [&](int row, int x0, int x1) { fillSpan(pixels + row * rowBytes, x0, x1, rgba); });
+}
+
+void Renderer::fillRect(const Vec2& origin, const Vec2& destination, const AffineTransform& transform,
+                        const Color4F& color) {
+    if (transform.b != 0 || transform.c != 0) {
+        const Vec2 corners[4] = {origin, Vec2(destination.x, origin.y), destination,
+                                 Vec2(origin.x, destination.y)};
+        fillPolygon(corners, 4, transform, color);
+        return;
+    }
+    // Axis-aligned: whole spans without edge walking.
+    FrameBuffer* target = getTarget();
+    if (!target) {
+        return;
+    }
+    const uint8_t rgba[4] = {toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)};
+    if (rgba[3] == 0) {
+        return;
+    }
+    const int width = target->getWidth();
+    const int height = target->getHeight();
+    const DevicePoint p = toDevice(transform, origin, height);
+    const DevicePoint q = toDevice(transform, destination, height);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) {
+        return;
+    }
+    const int x0 = firstCentreAtOrAfter(std::min(p.x, q.x), width);
+    const int x1 = firstCentreAtOrAfter(std::max(p.x, q.x), width);
+    const int y0 = firstCentreAtOrAfter(std::min(p.y, q.y), height);
+    const int y1 = firstCentreAtOrAfter(std::max(p.y, q.y), height);
+    uint8_t* pixels = target->getData();
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int row = y0; row < y1 && x0 < x1; ++row) {
+        fillSpan(pixels + row * rowBytes, x0, x1, rgba);
+    }
+}
+
+void Renderer::drawTexturedQuad(const Texture2D* texture, const Rect& textureRect, float width, float height,
+                                const AffineTransform& transform, const Color4B& tint) {
+    FrameBuffer* target = getTarget();
+    if (!target || !texture || tint.a == 0 || !(width > 0) || !(height > 0) ||
+        !(textureRect.size.width > 0) || !(textureRect.size.height > 0)) {
+        return;
+    }
+    const FrameBuffer& source = texture->getPixels();
+    const int sourceWidth = source.getWidth();
+    const int sourceHeight = source.getHeight();
+    // The texels the rectangle covers, clamped to the texture; samples outside clamp to its edge.
+    const int u0 = std::max(0, static_cast<int>(std::floor(std::max(0.0f, textureRect.getMinX()))));
+    const int v0 = std::max(0, static_cast<int>(std::floor(std::max(0.0f, textureRect.getMinY()))));
+    const int u1 = static_cast<int>(std::min<double>(sourceWidth, std::ceil(textureRect.getMaxX())));
+    const int v1 = static_cast<int>(std::min<double>(sourceHeight, std::ceil(textureRect.getMaxY())));
+    if (u0 >= u1 || v0 >= v1) {
+        return;
+    }
+
+    const int targetHeight = target->getHeight();
+    // Device = M * local + o, with y flipped to rows.
+    const double ma = transform.a, mc = transform.c, mb = -static_cast<double>(transform.b),
+                 md = -static_cast<double>(transform.d);
+    const double ox = transform.tx, oy = targetHeight - static_cast<double>(transform.ty);
+    const double det = ma * md - mc * mb;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12) {
+        return;
+    }
+    // Texel coordinates as affine functions of the device position: u = uo + ux X + uy Y, same for v.
+    const double su = textureRect.size.width / width;
+    const double sv = textureRect.size.height / height;
+    const double lxX = md / det, lxY = -mc / det, lx0 = (-md * ox + mc * oy) / det;
+    const double lyX = -mb / det, lyY = ma / det, ly0 = (mb * ox - ma * oy) / det;
+    const double ux = su * lxX, uy = su * lxY, uo = textureRect.origin.x + su * lx0;
+    const double vx = -sv * lyX, vy = -sv * lyY, vo = textureRect.origin.y + sv * height - sv * ly0;
+
+    const Vec2 corners[4] = {Vec2(0, 0), Vec2(width, 0), Vec2(width, height), Vec2(0, height)};
+    DevicePoint device[4];
+    for (int i = 0; i < 4; ++i) {
+        device[i] = toDevice(transform, corners[i], targetHeight);
+    }
+    const uint8_t* texels = source.getData();
+    uint8_t* pixels = target->getData();
+    const size_t rowBytes = static_cast<size_t>(target->getWidth()) * 4;
+    const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    rasterize(device, 4, target->getWidth(), targetHeight, [&](int row, int x0, int x1) {
+        const double X = x0 + 0.5, Y = row + 0.5;
+        double u = uo + ux * X + uy * Y;
+        double v = vo + vx * X + vy * Y;
+        uint8_t* d = pixels + row * rowBytes + static_cast<size_t>(x0) * 4;
+        for (int x = x0; x < x1; ++x, u += ux, v += vx, d += 4) {
+            const int iu = u <= u0 ? u0 : (u >= u1 ? u1 - 1 : static_cast<int>(u));
+            const int iv = v <= v0 ? v0 : (v >= v1 ? v1 - 1 : static_cast<int>(v));
+            const uint8_t* s = texels + (static_cast<size_t>(iv) * sourceWidth + iu) * 4;
+            if (plain) {
+                blend(d, s[0], s[1], s[2], s[3]);
+            } else {
+                blend(d, mul255(s[0], tint.r), mul255(s[1], tint.g), mul255(s[2], tint.b),
+                      mul255(s[3], tint.a));
+            }
+        }
+    });
+}
+
+} // namespace cocos2d

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The operating-system services the shell calls, mirroring the Win32 calls it was written against.
+// Everything here runs on the main thread unless a function says otherwise.
+namespace os {
+
+// ---- Paths and folders -------------------------------------------------------------------------
+
+// Full path of the running executable ("/" separators).
+std::string getExecutablePath();
+// Folder of the running executable, without a trailing "/"; empty when unknown.
+std::string getApplicationPath();
+std::string getCurrentDirectory();
+// False when the folder does not exist or cannot be entered (the current folder stays as it was).
+bool setCurrentDirectory(const std::string& path);
+// The user's documents folder with "/" separators and a trailing "/".
+std::string getDocumentsPath();
+
+// ---- Screen ------------------------------------------------------------------------------------
+
+// Horizontal dots per inch of the main screen (96 when no screen is known).
+int getScreenDpiX();
+
+// ---- Windows and their message procedure ------------------------------------------------------
+
+struct Window;
+using HWND = Window*;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using WNDPROC = LRESULT (*)(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam);
+
+constexpr unsigned int WM_DESTROY = 0x0002;
+constexpr unsigned int WM_MOVE = 0x0003;
+constexpr unsigned int WM_CLOSE = 0x0010;
+constexpr unsigned int WM_COPYDATA = 0x004A;
+constexpr unsigned int WM_COMMAND = 0x0111;
+constexpr unsigned int WM_SYSCOMMAND = 0x0112;
+constexpr unsigned int WM_DROPFILES = 0x0233;
+
+// lParam of WM_COPYDATA points to one of these; the data lives only during the call.
+struct COPYDATASTRUCT {
+    uintptr_t dwData = 0;
+    uint32_t cbData = 0;
+    void* lpData = nullptr;
+};
+
+struct RECT {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Window creation and destruction belong to the engine's view. nativeWindow is the view's SDL
+// window, or null for a headless view (which still has a rectangle and a procedure).
+HWND createWindow(void* nativeWindow, const RECT& rect);
+// Sends WM_DESTROY to the procedure, then frees the handle.
+void destroyWindow(HWND window);
+
+bool getWindowRect(HWND window, RECT* rect);
+bool moveWindow(HWND window, int x, int y, int width, int height, bool repaint);
+
+// Installs a procedure and returns the one it replaces (the first one is defWindowProc).
+WNDPROC setWindowProc(HWND window, WNDPROC proc);
+LRESULT callWindowProc(WNDPROC previous, HWND window, unsigned int message, WPARAM wParam, LPARAM lParam);
+// The procedure of a fresh window: WM_CLOSE asks the view to close; everything else gives 0.
+LRESULT defWindowProc(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam);
+// Calls the window's procedure at once and returns its result. Main thread only.
+LRESULT sendMessage(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam);
+// True once WM_CLOSE reached defWindowProc; the view then ends its loop.
+bool isCloseRequested(HWND window);
+
+// ---- Dropped files -----------------------------------------------------------------------------
+
+struct Drop;
+using HDROP = Drop*;
+
+void dragAcceptFiles(HWND window, bool accept);
+bool isAcceptingFiles(HWND window);
+// Sends WM_DROPFILES (wParam: the drop) when the window accepts files; the drop is freed afterwards.
+// True when the message was sent.
+bool sendDropFiles(HWND window, const std::vector<std::string>& paths);
+unsigned int dragQueryFileCount(HDROP drop);
+// The UTF-8 path of file index; empty when index is out of range.
+std::string dragQueryFile(HDROP drop, unsigned int index);
+// Releases the drop as far as the receiver is concerned; reading it afterwards gives nothing.
+void dragFinish(HDROP drop);
+
+// ---- Dialogs and other programs ----------------------------------------------------------------
+
+// A native message box when the window is shown on a display; otherwise one line on stdout.
+void messageBox(HWND owner, const std::string& text, const std::string& caption);
+
+// Starts argv[0] (looked up through PATH) with the arguments as given, never through a shell; the
+// new process runs on its own. False when it could not be started.
+bool startProcess(const std::vector<std::string>& argv);
+// Opens a folder in the system's file manager (xdg-open with the path as one argument).
+bool openFolder(const std::string& path);
+
+} // namespace os

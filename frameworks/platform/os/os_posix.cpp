@@ -1,0 +1,235 @@
+// The os layer over POSIX and SDL2.
+#include "os.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace os {
+
+struct Window {
+    SDL_Window* native = nullptr;
+    RECT rect;
+    WNDPROC proc = defWindowProc;
+    bool acceptFiles = false;
+    bool closeRequested = false;
+};
+
+struct Drop {
+    std::vector<std::string> paths;
+    bool finished = false;
+};
+
+std::string getExecutablePath() {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+std::string getApplicationPath() {
+    const std::string path = getExecutablePath();
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return std::string();
+    }
+    return path.substr(0, slash);
+}
+
+std::string getCurrentDirectory() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+bool setCurrentDirectory(const std::string& path) {
+    return !path.empty() && ::chdir(path.c_str()) == 0;
+}
+
+std::string getDocumentsPath() {
+    const char* home = std::getenv("HOME");
+    std::string base = home && *home ? home : "/tmp";
+    if (base.back() != '/') {
+        base += '/';
+    }
+    struct stat st {};
+    const std::string documents = base + "Documents/";
+    return ::stat(documents.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? documents : base;
+}
+
+int getScreenDpiX() {
+    const char* headless = std::getenv("CLIENT_HEADLESS");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((headless && std::strcmp(headless, "1") == 0) ||
+        ((!display || !*display) && (!wayland || !*wayland))) {
+        return 96;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return 96;
+    }
+    float dpi = 0;
+    const int result = SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return result == 0 && dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96;
+}
+
+HWND createWindow(void* nativeWindow, const RECT& rect) {
+    auto* window = new Window;
+    window->native = static_cast<SDL_Window*>(nativeWindow);
+    window->rect = rect;
+    return window;
+}
+
+void destroyWindow(HWND window) {
+    if (!window) {
+        return;
+    }
+    sendMessage(window, WM_DESTROY, 0, 0);
+    delete window;
+}
+
+bool getWindowRect(HWND window, RECT* rect) {
+    if (!window || !rect) {
+        return false;
+    }
+    if (window->native) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window->native, &x, &y);
+        SDL_GetWindowSize(window->native, &w, &h);
+        window->rect = RECT{x, y, x + w, y + h};
+    }
+    *rect = window->rect;
+    return true;
+}
+
+bool moveWindow(HWND window, int x, int y, int width, int height, bool repaint) {
+    (void)repaint; // the next frame repaints anyway
+    if (!window || width < 0 || height < 0) {
+        return false;
+    }
+    if (window->native) {
+        SDL_SetWindowPosition(window->native, x, y);
+        SDL_SetWindowSize(window->native, std::max(1, width), std::max(1, height));
+    }
+    window->rect = RECT{x, y, x + width, y + height};
+    return true;
+}
+
+WNDPROC setWindowProc(HWND window, WNDPROC proc) {
+    if (!window || !proc) {
+        return nullptr;
+    }
+    WNDPROC previous = window->proc;
+    window->proc = proc;
+    return previous;
+}
+
+LRESULT callWindowProc(WNDPROC previous, HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
+    return (previous ? previous : defWindowProc)(window, message, wParam, lParam);
+}
+
+LRESULT defWindowProc(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
+    (void)wParam;
+    (void)lParam;
+    if (message == WM_CLOSE && window) {
+        window->closeRequested = true;
+    }
+    return 0;
+}
+
+LRESULT sendMessage(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
+    if (!window) {
+        return 0;
+    }
+    return window->proc(window, message, wParam, lParam);
+}
+
+bool isCloseRequested(HWND window) {
+    return window && window->closeRequested;
+}
+
+void dragAcceptFiles(HWND window, bool accept) {
+    if (window) {
+        window->acceptFiles = accept;
+    }
+}
+
+bool isAcceptingFiles(HWND window) {
+    return window && window->acceptFiles;
+}
+
+bool sendDropFiles(HWND window, const std::vector<std::string>& paths) {
+    if (!isAcceptingFiles(window) || paths.empty()) {
+        return false;
+    }
+    Drop drop;
+    drop.paths = paths;
+    sendMessage(window, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+    return true;
+}
+
+unsigned int dragQueryFileCount(HDROP drop) {
+    return drop && !drop->finished ? static_cast<unsigned int>(drop->paths.size()) : 0;
+}
+
+std::string dragQueryFile(HDROP drop, unsigned int index) {
+    if (!drop || drop->finished || index >= drop->paths.size()) {
+        return std::string();
+    }
+    return drop->paths[index];
+}
+
+void dragFinish(HDROP drop) {
+    if (drop) {
+        drop->finished = true;
+    }
+}
+
+void messageBox(HWND owner, const std::string& text, const std::string& caption) {
+    if (owner && owner->native &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), owner->native) ==
+            0) {
+        return;
+    }
+    std::printf("[%s] %s\n", caption.c_str(), text.c_str());
+    std::fflush(stdout);
+}
+
+bool startProcess(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) {
+        return false;
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        return false;
+    }
+    // The child runs on its own; a waiting thread collects its exit so it leaves no zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+bool openFolder(const std::string& path) {
+    return startProcess({"xdg-open", path});
+}
+
+} // namespace os

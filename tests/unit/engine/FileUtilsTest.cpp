@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "EngineTestSupport.h"
+#include "base/xxtea.h"
+#include "platform/FileUtils.h"
+
+using namespace cocos2d;
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Restores the shared instance's paths and cipher after each test.
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        files = FileUtils::getInstance();
+        savedRoot = files->getDefaultResourceRootPath();
+        savedSearchPaths = files->getSearchPaths();
+        files->setPopupNotify(false);
+    }
+    void TearDown() override {
+        files->setDefaultResourceRootPath(savedRoot);
+        files->setSearchPaths(savedSearchPaths);
+        files->setWritablePath("");
+        files->cleanupXXTEAKeyAndSign();
+        files->setPopupNotify(true);
+    }
+
+    FileUtils* files = nullptr;
+    std::string savedRoot;
+    std::vector<std::string> savedSearchPaths;
+    TempFolder temp;
+};
+
+} // namespace
+
+TEST_F(FileUtilsTest, SearchPathsInOrderUnderTheResourceRoot) {
+    const std::string root = temp.path() + "/root/";
+    ASSERT_TRUE(files->createDirectory(root + "first"));
+    ASSERT_TRUE(files->createDirectory(root + "second"));
+    writeFile(root + "first/a.txt", "first a");
+    writeFile(root + "second/a.txt", "second a");
+    writeFile(root + "second/b.txt", "second b");
+    writeFile(root + "c.txt", "root c");
+
+    files->setDefaultResourceRootPath(root);
+    files->setSearchPaths({"first", "second\\"});
+    const std::vector<std::string> expected{root + "first/", root + "second/", root};
+    EXPECT_EQ(files->getSearchPaths(), expected);
+    EXPECT_EQ(files->fullPathForFilename("a.txt"), root + "first/a.txt");
+    EXPECT_EQ(files->getStringFromFile("b.txt"), "second b");
+    EXPECT_EQ(files->getStringFromFile("c.txt"), "root c");
+    EXPECT_EQ(files->fullPathForFilename("missing.txt"), "");
+    EXPECT_TRUE(files->isFileExist("a.txt"));
+    EXPECT_FALSE(files->isFileExist("first"));
+    EXPECT_TRUE(files->isDirectoryExist("second"));
+
+    files->addSearchPath(root + "second", true);
+    EXPECT_EQ(files->fullPathForFilename("a.txt"), root + "second/a.txt");
+    EXPECT_EQ(files->fullPathForFilename(root + "c.txt"), root + "c.txt");
+}
+
+TEST_F(FileUtilsTest, WritablePathAlwaysEndsWithSlash) {
+    files->setWritablePath(temp.path() + "/w");
+    EXPECT_EQ(files->getWritablePath(), temp.path() + "/w/");
+    files->setWritablePath(temp.path() + "\\v\\");
+    EXPECT_EQ(files->getWritablePath(), temp.path() + "/v/");
+    files->setWritablePath("");
+    const std::string fallback = files->getWritablePath();
+    ASSERT_FALSE(fallback.empty());
+    EXPECT_EQ(fallback.back(), '/');
+}
+
+TEST_F(FileUtilsTest, GetFileDataOfAMissingFileIsNull) {
+    ssize_t size = 123;
+    unsigned char* data = files->getFileData(temp.path() + "/nothing.bin", "rb", &size);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 0);
+
+    writeFile(temp.path() + "/empty.bin", "");
+    data = files->getFileData(temp.path() + "/empty.bin", "rb", &size);
+    EXPECT_NE(data, nullptr);
+    EXPECT_EQ(size, 0);
+    std::free(data);
+
+    writeFile(temp.path() + "/three.bin", std::string("a\0b", 3));
+    data = files->getFileData(temp.path() + "/three.bin", "rb", &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(std::memcmp(data, "a\0b", 3), 0);
+    std::free(data);
+}
+
+TEST_F(FileUtilsTest, FoldersRenamesAndSizes) {
+    const std::string deep = temp.path() + "/x/y/z";
+    EXPECT_TRUE(files->createDirectory(deep));
+    EXPECT_TRUE(files->createDirectory(deep)); // already there
+    EXPECT_TRUE(files->isDirectoryExist(deep));
+    writeFile(temp.path() + "/file", "12345");
+    EXPECT_FALSE(files->createDirectory(temp.path() + "/file/sub"));
+
+    EXPECT_EQ(files->getFileSize(temp.path() + "/file"), 5);
+    EXPECT_TRUE(files->renameFile(temp.path(), "file", "renamed"));
+    EXPECT_EQ(files->getFileSize(temp.path() + "/file"), -1);
+    EXPECT_EQ(files->getFileSize(temp.path() + "/renamed"), 5);
+    EXPECT_FALSE(files->renameFile(temp.path() + "/file", temp.path() + "/other"));
+    EXPECT_TRUE(files->isAbsolutePath("/a"));
+    EXPECT_FALSE(files->isAbsolutePath("a/b"));
+    EXPECT_EQ(files->getSuitableFOpen(temp.path() + "/\xE4\xB8\xAD.txt"), temp.path() + "/\xE4\xB8\xAD.txt");
+    EXPECT_EQ(files->getFileExtension("dir.d/Name.PNG"), ".png");
+}
+
+TEST_F(FileUtilsTest, ValueMapRoundTripReadableByPlistlib) {
+    ValueMap map;
+    map["int"] = Value(-42);
+    map["real"] = Value(2.5);
+    map["text"] = Value(std::string("a <b> & \xE4\xB8\xAD"));
+    map["spaces"] = Value(std::string("  "));
+    map["yes"] = Value(true);
+    map["no"] = Value(false);
+    ValueVector bytes{Value(0), Value(0), Value(0), Value(0), Value(104), Value(-23)};
+    map["array"] = Value(bytes);
+    ValueMap inner;
+    inner["k"] = Value(std::string("v"));
+    map["dict"] = Value(inner);
+
+    const std::string path = temp.path() + "/values.plist";
+    ASSERT_TRUE(files->writeToFile(map, path));
+    const ValueMap back = files->getValueMapFromFile(path);
+    EXPECT_EQ(back.at("int").asInt(), -42);
+    EXPECT_DOUBLE_EQ(back.at("real").asDouble(), 2.5);
+    EXPECT_EQ(back.at("text").asString(), "a <b> & \xE4\xB8\xAD");
+    EXPECT_EQ(back.at("spaces").asString(), "  ");
+    EXPECT_TRUE(back.at("yes").asBool());
+    EXPECT_FALSE(back.at("no").asBool());
+    ASSERT_EQ(back.at("array").asValueVector().size(), 6u);
+    EXPECT_EQ(back.at("array").asValueVector()[5].asInt(), -23);
+    EXPECT_EQ(back.at("dict").asValueMap().at("k").asString(), "v");
+
+    const std::string check =
+        "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+        "assert d=={'int':-42,'real':2.5,'text':'a <b> & \\u4e2d','spaces':'  ','yes':True,'no':False,"
+        "'array':[0,0,0,0,104,-23],'dict':{'k':'v'}}, d\" " +
+        path;
+    EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+TEST_F(FileUtilsTest, EncipheredFileReadsBackAsPlainText) {
+    const char key[] = "0123456789abcdef";
+    const char sign[] = "SIGN!";
+    const std::string plain = "print('hello from a ciphered file')";
+    xxtea_long cipherLength = 0;
+    unsigned char* cipher = xxtea_encrypt(reinterpret_cast<const unsigned char*>(plain.data()),
+                                          static_cast<xxtea_long>(plain.size()),
+                                          reinterpret_cast<const unsigned char*>(key), 16, &cipherLength);
+    ASSERT_NE(cipher, nullptr);
+    const std::string onDisk = std::string(sign) + std::string(reinterpret_cast<char*>(cipher), cipherLength);
+    std::free(cipher);
+    const std::string path = temp.path() + "/secret.lua";
+    writeFile(path, onDisk);
+
+    files->setXXTEAKeyAndSign(key, 16, sign, 5);
+    EXPECT_TRUE(files->isEncryptoHead(reinterpret_cast<const unsigned char*>(onDisk.data()),
+                                      static_cast<ssize_t>(onDisk.size())));
+    EXPECT_EQ(files->getStringFromFile(path), plain);
+
+    // Without the key the bytes come back as they are.
+    files->cleanupXXTEAKeyAndSign();
+    EXPECT_EQ(files->getStringFromFile(path), onDisk);
+
+    // A wrong key deciphers nothing.
+    files->setXXTEAKeyAndSign("fedcba9876543210", 16, sign, 5);
+    EXPECT_EQ(files->getStringFromFile(path), "");
+    EXPECT_EQ(files->getRandomCode(), files->getRandomCode());
+}
