@@ -10,7 +10,10 @@ if [ -x "$project/setup.sh" ]; then
   (cd "$work" && "$project/setup.sh") || { echo "setup failed"; exit 1; }
 fi
 common=$(cd "$(dirname "$0")/common" && pwd)
-timeout 90 "$client" -workdir "$project" -writable-path "$work/writable/" -first-search-path "$common/"
+# A setup step that builds the project to run (for example with generated files) leaves it in "project".
+run_dir=$project
+[ -d "$work/project" ] && run_dir="$work/project"
+timeout 90 "$client" -workdir "$run_dir" -writable-path "$work/writable/" -first-search-path "$common/"
 rc=$?
 if [ -x "$project/teardown.sh" ]; then (cd "$work" && "$project/teardown.sh"); fi
 echo "client exit code: $rc"

@@ -1,0 +1,79 @@
+-- Verdicts for script tests: the process's exit code is the result (0 pass, 1 fail).
+-- Usage: local t = require("testlib"); t.check(cond, "what"); t.eq(actual, expected, "what");
+-- t.afterFrames(3, function() ... t.done() end); t.waitFor(function() return ready end, onReady, 300)
+
+local M = {}
+
+function M.fail(msg)
+    print("TEST FAIL: " .. tostring(msg))
+    os.exit(1)
+end
+
+function M.check(cond, msg)
+    if not cond then M.fail(msg or "check failed") end
+    return cond
+end
+
+function M.eq(actual, expected, msg)
+    if actual ~= expected then
+        M.fail(string.format("%s: expected %s (%s), got %s (%s)", msg or "eq", tostring(expected), type(expected),
+                             tostring(actual), type(actual)))
+    end
+    return actual
+end
+
+function M.done()
+    print("TEST PASS")
+    os.exit(0)
+end
+
+-- Any Lua error in the test (in the main chunk or in a callback the engine makes) fails it.
+function __G__TRACKBACK__(msg)
+    print("TEST FAIL: lua error: " .. tostring(msg))
+    print(debug.traceback("", 2))
+    os.exit(1)
+end
+
+local function scheduler()
+    return cc.Director:getInstance():getScheduler()
+end
+
+-- Calls fn once a frame with the frame number (1, 2, ...) until fn returns true.
+function M.everyFrame(fn)
+    local frame = 0
+    local entry
+    entry = scheduler():scheduleScriptFunc(function()
+        frame = frame + 1
+        if fn(frame) then scheduler():unscheduleScriptEntry(entry) end
+    end, 0, false)
+    return entry
+end
+
+-- Calls fn once, n frames from now.
+function M.afterFrames(n, fn)
+    return M.everyFrame(function(frame)
+        if frame < n then return false end
+        fn()
+        return true
+    end)
+end
+
+-- Polls cond once a frame; calls fn when it holds, fails after limit frames (default 600).
+function M.waitFor(cond, fn, limit, what)
+    limit = limit or 600
+    return M.everyFrame(function(frame)
+        if cond() then
+            fn()
+            return true
+        end
+        if frame >= limit then M.fail("timed out after " .. limit .. " frames waiting for " .. (what or "a condition")) end
+        return false
+    end)
+end
+
+-- Fails the test when it has not ended after limit frames.
+function M.giveUpAfter(limit, what)
+    return M.afterFrames(limit, function() M.fail("no verdict after " .. limit .. " frames" .. (what and (": " .. what) or "")) end)
+end
+
+return M
