@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "2d/Node.h"
+#include "platform/Application.h"
+
+namespace cocos2d {
+class EventCustom;
+class Texture2D;
+} // namespace cocos2d
+
+class CClientKernel;
+
+// The engine's application object: sets up the engine, the Lua host and its modules at launch, runs
+// "base/src/main.lua", answers script errors and tells scripts of background and foreground.
+// The Node side is the scheduler target of the per-frame callback.
+class AppDelegate : public cocos2d::Application, public cocos2d::Node {
+  public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // The delegate of this process: set by the constructor, never cleared.
+    static AppDelegate* getDelegate();
+
+    void initGLContextAttrs() override;
+    // True when the first script ran.
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // The listener of "cocos2dx_messagebox_ok_clicked": with the text "lua_src_error" it asks the
+    // global "g_LuaErrorHandle" whether the game goes on, and ends the main loop when it does not.
+    void handleLuaErrorEvent(cocos2d::EventCustom* event);
+
+    // The per-frame pump: the kernel frees at most one waiting socket service and dispatches at most
+    // one message to the kernel bridge.
+    void onNetworkTick(float dt);
+
+    // The handler id called with false at background and true at foreground; 0 means none.
+    int getBackgroundHandler() const { return _backgroundHandler; }
+    void setBackgroundHandler(int handler) { _backgroundHandler = handler; }
+
+    // BMP textures by file path; each holds one reference for the cache.
+    std::unordered_map<std::string, cocos2d::Texture2D*> BmpTextureCache;
+
+  private:
+    // Calls the background handler, when it names a function, with one boolean.
+    void callBackgroundHandler(bool visible);
+
+    // The kernel bridge, owned; made by the constructor.
+    CClientKernel* _clientKernel = nullptr;
+    int _backgroundHandler = 0;
+};

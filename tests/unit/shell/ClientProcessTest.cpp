@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "ShellTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs the real client headless on a project folder and returns its exit code (-1 when it did not exit).
+int runClient(const std::vector<std::string>& options) {
+    std::vector<std::string> args = {std::string(TEST_BINARY_DIR) + "/bin/client"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    setenv("CLIENT_HEADLESS", "1", 1);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string makeProject(const std::string& mainLua) {
+    std::string dir = shelltest::makeTempDir();
+    shelltest::writeFile(dir + "/config.json",
+                         R"({"init_cfg": {"name": "Process", "width": 320, "height": 240}})");
+    if (!mainLua.empty()) {
+        std::string cmd = "mkdir -p " + dir + "/base/src";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        shelltest::writeFile(dir + "/base/src/main.lua", mainLua);
+    }
+    return dir;
+}
+
+} // namespace
+
+TEST(ClientProcess, ScriptThatEndsTheDirectorExitsWithZero) {
+    std::string project = makeProject("cc.Director:getInstance():endToLua()");
+    EXPECT_EQ(runClient({"-workdir", project, "-writable-path", project + "/w"}), 0);
+}
+
+TEST(ClientProcess, FailingOrMissingFirstScriptGivesNonZeroExitCode) {
+    std::string failing = makeProject("error('first script fails')");
+    EXPECT_NE(runClient({"-workdir", failing}), 0);
+    std::string syntax = makeProject("this is not lua");
+    EXPECT_NE(runClient({"-workdir", syntax}), 0);
+    std::string missing = makeProject("");
+    EXPECT_NE(runClient({"-workdir", missing}), 0);
+}
+
+TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
+    std::string project = makeProject("print('from the script') cc.Director:getInstance():endToLua()");
+    ASSERT_EQ(runClient({"-workdir", project, "-write-debug-log", "run.log"}), 0);
+    std::string log = shelltest::readFile(project + "/run.log");
+    EXPECT_NE(log.find("from the script\n"), std::string::npos) << log;
+}

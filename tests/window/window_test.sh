@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs the client under Xvfb and checks its window: the title and the size from config.json, then a
+# clean close with exit code 0.
+# Usage: window_test.sh CLIENT PROJECT_DIR WORK_DIR
+set -u
+client=$1 project=$2 work=$3
+for tool in Xvfb xwininfo xdpyinfo; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
+done
+rm -rf "$work" && mkdir -p "$work/writable"
+
+xvfb_pid="" client_pid=""
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and writes it to the file once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+# Waits up to about 20 s for a condition, checking ten times a second.
+wait_for() {
+  for _ in $(seq 200); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+display_ready() { [ -s "$work/display" ] && xdpyinfo -display ":$(head -n1 "$work/display")" >/dev/null 2>&1; }
+wait_for display_ready || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+display=":$(head -n1 "$work/display")"
+
+export DISPLAY=$display
+unset CLIENT_HEADLESS
+# The X11 driver or nothing: a silent fall-back to an off-screen driver would show no window.
+export SDL_VIDEODRIVER=x11
+# The display libraries (D-Bus, the X11 video driver) keep allocations until exit that the leak
+# checker cannot attribute; leaks of the client's own code are checked by the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+"$client" -workdir "$project" -writable-path "$work/writable/" >"$work/client.log" 2>&1 &
+client_pid=$!
+
+window_info() { xwininfo -name "Window Test" >"$work/xwininfo.txt" 2>/dev/null; }
+if ! wait_for window_info; then
+  echo "no window titled 'Window Test'"; cat "$work/client.log"; exit 1
+fi
+width=$(sed -n 's/^ *Width: *//p' "$work/xwininfo.txt")
+height=$(sed -n 's/^ *Height: *//p' "$work/xwininfo.txt")
+echo "window 'Window Test': ${width}x${height}"
+status=0
+if [ "$width" != 480 ] || [ "$height" != 320 ]; then
+  echo "expected 480x320 (config.json 320x480 with isLandscape true)"; status=1
+fi
+
+touch "$work/writable/close"
+wait "$client_pid"
+rc=$?
+client_pid=""
+echo "client exit code: $rc"
+[ "$rc" -eq 0 ] || { cat "$work/client.log"; status=1; }
+if xwininfo -name "Window Test" >/dev/null 2>&1; then echo "window still there after exit"; status=1; fi
+exit $status
