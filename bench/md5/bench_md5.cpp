@@ -1,0 +1,61 @@
+// Md5Hex against its anchor, OpenSSL's MD5 with the same upper-case hex form, on the same input in
+// the same loop. The counter "vs_openssl" is the ratio of the two times (Md5Hex / OpenSSL).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include <openssl/evp.h>
+
+#include "Md5Digest.h"
+
+namespace {
+
+std::string input(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 131 + 7);
+    return bytes;
+}
+
+std::string opensslMd5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex(length * 2, '0');
+    for (unsigned int i = 0; i < length; ++i) {
+        hex[i * 2] = digits[digest[i] >> 4];
+        hex[i * 2 + 1] = digits[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+void BM_Md5HexVsOpenSsl(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const std::string bytes = input(static_cast<std::size_t>(state.range(0)));
+    if (Md5Hex(bytes) != opensslMd5Hex(bytes)) {
+        state.SkipWithError("digests differ");
+        return;
+    }
+    Clock::duration ours{}, anchor{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(Md5Hex(bytes));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(opensslMd5Hex(bytes));
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        anchor += t2 - t1;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["md5hex_ns"] = std::chrono::duration<double, std::nano>(ours).count() / iterations;
+    state.counters["openssl_ns"] = std::chrono::duration<double, std::nano>(anchor).count() / iterations;
+    state.counters["vs_openssl"] =
+        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(anchor).count();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+BENCHMARK(BM_Md5HexVsOpenSsl)->Arg(16)->Arg(1024)->Arg(1 << 20);
+
+} // namespace

@@ -1,0 +1,20 @@
+# Writes a C++ source holding compiled Lua chunks as byte arrays.
+# Inputs: OUTPUT (the .cpp to write), NAMES (module names), FILES (their compiled chunks, same order),
+# both lists separated by commas.
+string(REPLACE "," ";" NAMES "${NAMES}")
+string(REPLACE "," ";" FILES "${FILES}")
+set(body "// Generated at build time from the LuaSocket sources; do not edit.\n#include \"lua_embedded_chunks.h\"\n\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(name ${NAMES})
+  list(GET FILES ${index} file)
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
+  string(APPEND body "const unsigned char chunk${index}[] = {\n    ${bytes}\n};\n")
+  string(APPEND table "    {\"${name}\", chunk${index}, sizeof chunk${index}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "} // namespace\n\nconst EmbeddedLuaChunk kEmbeddedLuaChunks[] = {\n${table}};\nconst int kEmbeddedLuaChunkCount = ${index};\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,54 @@
+#include "lua_LuaBridgeUtils.h"
+
+#include <string>
+
+#include "LuaBindingErrors.h"
+#include "LuaBridgeUtils.h"
+#include "LuaClassRegistration.h"
+
+namespace {
+
+// LuaBridgeUtils:clearFontCache() -> the class table
+int lua_luagridgeutil_LuaBridgeUtils_clearFontCache(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaL_error(L, LUA_BINDING_ERR_ARG_COUNT_ALT, "LuaBridgeUtils:clearFontCache", argc, 0);
+    LuaBridgeUtils::clearFontCache();
+    lua_settop(L, 1);
+    return 1;
+}
+
+// LuaBridgeUtils:doDataDecrypt(text) -> the unscrambled text
+int lua_luagridgeutil_LuaBridgeUtils_doDataDecrypt(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1)
+        return luaL_error(L, LUA_BINDING_ERR_ARG_COUNT_ALT, "LuaBridgeUtils:doDataDecrypt", argc, 1);
+    bool ok;
+    {
+        std::string text;
+        ok = luaval_to_std_string(L, 2, &text, "LuaBridgeUtils:doDataDecrypt");
+        if (ok) {
+            const std::string plain = LuaBridgeUtils::doDataDecrypt(text);
+            lua_pushlstring(L, plain.data(), plain.size());
+        }
+    }
+    if (!ok)
+        return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, "lua_luagridgeutil_LuaBridgeUtils_doDataDecrypt");
+    return 1;
+}
+
+} // namespace
+
+int registerLuaBridgeUtilsModule(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"clearFontCache", lua_luagridgeutil_LuaBridgeUtils_clearFontCache},
+        {"doDataDecrypt", lua_luagridgeutil_LuaBridgeUtils_doDataDecrypt},
+        {nullptr, nullptr},
+    };
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    registerLuaClass<LuaBridgeUtils>(L, "LuaBridgeUtils", "LuaBridgeUtils", "", methods);
+    tolua_endmodule(L);
+    return 1;
+}

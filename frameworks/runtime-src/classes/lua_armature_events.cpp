@@ -1,0 +1,60 @@
+#include "lua_armature_events.h"
+
+#include <string>
+
+#include "CCArmatureDisplay.h"
+#include "LuaBindingErrors.h"
+#include "LuaClassRegistration.h"
+#include "LuaEngine.h"
+#include "base/EventCustom.h"
+
+namespace {
+
+// display:setAnimationEventListener(eventType, handler): every event of that type on the display's
+// dispatcher calls the handler with the armature's data name and the event's name.
+int lua_setAnimationEventListener(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 2)
+        return luaL_error(L, LUA_BINDING_ERR_ARG_COUNT_ALT, "CCArmatureDisplay:setAnimationEventListener",
+                          argc, 2);
+    tolua_Error err;
+    dragonBones::CCArmatureDisplay* display = nullptr;
+    if (tolua_isusertype(L, 1, "CCArmatureDisplay", 0, &err))
+        display = static_cast<dragonBones::CCArmatureDisplay*>(tolua_tousertype(L, 1, nullptr));
+    if (!display) return luaL_error(L, LUA_BINDING_ERR_INVALID_COBJ, "lua_setAnimationEventListener");
+    bool ok;
+    {
+        std::string eventType;
+        ok = luaval_to_std_string(L, 2, &eventType, "CCArmatureDisplay:setAnimationEventListener");
+        if (ok) {
+            // A new id on every call; 0 when the handler is no function, whose events then reach nothing.
+            const int handler = toluafix_ref_function(L, 3, 0);
+            display->getEventDispatcher()->addCustomEventListener(
+                eventType, [handler](cocos2d::EventCustom* event) {
+                    const auto* object = static_cast<const dragonBones::EventObject*>(event->getUserData());
+                    if (!object || !object->armature) return;
+                    cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
+                    stack->pushString(object->armature->getArmatureData()->name.c_str());
+                    stack->pushString(object->type.c_str());
+                    stack->executeFunctionByHandler(handler, 2);
+                });
+        }
+    }
+    if (!ok) return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, "lua_setAnimationEventListener");
+    return 0;
+}
+
+} // namespace
+
+int addArmatureEventListenerMethod(lua_State* L) {
+    if (!L) return 0;
+    lua_pushstring(L, "CCArmatureDisplay");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) tolua_function(L, "setAnimationEventListener", lua_setAnimationEventListener);
+    lua_pop(L, 1);
+    return 0;
+}
+
+int registerArmatureEventBinding(lua_State* L) {
+    return addArmatureEventListenerMethod(L);
+}

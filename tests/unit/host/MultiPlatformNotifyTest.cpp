@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "LuaEngine.h"
+#include "base/AutoreleasePool.h"
+#include "lua_multi_platform.h"
+
+namespace {
+
+int globalNumber(const char* name) {
+    lua_State* L = cocos2d::LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    lua_getglobal(L, name);
+    const int value = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
+TEST(MultiPlatformNotify, CallsTheCallbacksWithTheTableAndOne) {
+    auto* engine = cocos2d::LuaEngine::getInstance();
+    ASSERT_EQ(engine->executeString("screen, shaking = 0, 0\n"
+                                    "MultiPlatform = {}\n"
+                                    "function MultiPlatform.callbackOnScreenChanged(self, n)\n"
+                                    "  if self == MultiPlatform then screen = screen + n end\n"
+                                    "end\n"
+                                    "function MultiPlatform.callbackOnShaking(self, n)\n"
+                                    "  if self == MultiPlatform then shaking = shaking + n end\n"
+                                    "end\n"),
+              0);
+    notifyScreenChanged();
+    notifyScreenChanged();
+    notifyShaking();
+    EXPECT_EQ(globalNumber("screen"), 2);
+    EXPECT_EQ(globalNumber("shaking"), 1);
+    cocos2d::LuaEngine::destroyInstance();
+    cocos2d::AutoreleasePool::getInstance()->clear();
+}
+
+TEST(MultiPlatformNotify, WithoutTheTableOrCallbackNothingHappens) {
+    auto* engine = cocos2d::LuaEngine::getInstance();
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    const int top = lua_gettop(L);
+    notifyScreenChanged();
+    ASSERT_EQ(engine->executeString("MultiPlatform = { callbackOnShaking = 5 }"), 0);
+    notifyShaking();
+    notifyScreenChanged();
+    EXPECT_EQ(lua_gettop(L), top);
+    cocos2d::LuaEngine::destroyInstance();
+    cocos2d::AutoreleasePool::getInstance()->clear();
+}
+
+} // namespace
