@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "2d/Node.h"
+#include "ISocketServer.h"
+
+namespace cocos2d {
+
+class CCmd_Data;
+
+// The script's handle on one game-server connection: it holds the connection's socket service
+// (made by the kernel for the script's handler id) and forwards to it. The wrapper never destroys
+// the service: the service hands itself to the kernel when its run ends.
+class CClientSocket : public Node, public ISocketServer {
+  public:
+    // Autoreleased; asks the kernel for a service bound to handlerId.
+    static CClientSocket* create(int handlerId);
+
+    bool Connect(const char* host, uint16_t port, const uint8_t* key) override;
+    bool Send(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t length) override;
+    void Close() override;
+    bool IsAlive() override;
+    void SetHeartbeatKeep(bool keep) override;
+    void SetDelayTime(int milliseconds) override;
+    void SetWaitTime(int seconds) override;
+
+    // Sends the buffer's main and sub command and its getLength() bytes; true when it went out.
+    bool SendCmdData(CCmd_Data* data);
+
+  private:
+    explicit CClientSocket(int handlerId);
+
+    ISocketServer* m_pService;
+};
+
+} // namespace cocos2d

@@ -1,0 +1,87 @@
+#include "CCmd_Data.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "Converters.h"
+
+namespace cocos2d {
+
+CCmd_Data* CCmd_Data::create(uint16_t size) {
+    auto* data = new (std::nothrow) CCmd_Data();
+    if (!data) return nullptr;
+    data->m_bAutoGrow = size == 0;
+    data->m_wCapacity = size == 0 ? kAutoGrowStart : size;
+    data->m_pBuffer = new uint8_t[data->m_wCapacity]();
+    data->autorelease();
+    return data;
+}
+
+CCmd_Data::~CCmd_Data() {
+    delete[] m_pBuffer;
+}
+
+uint16_t CCmd_Data::append(const void* src, uint16_t len) {
+    if (len == 0 && !src) return m_wPosition;
+    uint32_t end = uint32_t(m_wPosition) + len;
+    if (end > m_wCapacity) {
+        if (!m_bAutoGrow) return m_wPosition;
+        // Growth doubles what is needed, but the 16-bit capacity caps it; what still does not fit is
+        // refused as in a fixed buffer.
+        uint32_t grown = std::min<uint32_t>(2 * (uint32_t(m_wCapacity) + len), kMaxCapacity);
+        if (end > grown) return m_wPosition;
+        auto* area = new uint8_t[grown]();
+        std::memcpy(area, m_pBuffer, m_wCapacity);
+        delete[] m_pBuffer;
+        m_pBuffer = area;
+        m_wCapacity = static_cast<uint16_t>(grown);
+    }
+    if (src) std::memcpy(m_pBuffer + m_wPosition, src, len);
+    m_wPosition = static_cast<uint16_t>(end);
+    return m_wPosition;
+}
+
+void CCmd_Data::setCmdInfo(uint16_t main, uint16_t sub) {
+    m_wMainCmd = main;
+    m_wSubCmd = sub;
+}
+
+bool CCmd_Data::read(void* dst, uint16_t n) {
+    if (uint32_t(m_wPosition) + n > getLength()) return false;
+    std::memcpy(dst, m_pBuffer + m_wPosition, n);
+    m_wPosition = static_cast<uint16_t>(m_wPosition + n);
+    return true;
+}
+
+uint16_t CCmd_Data::pushString(const char* text, size_t textLen, uint16_t units) {
+    uint32_t bytes = 2u * units;
+    // A field of 32768 units or more can never fit a 16-bit buffer.
+    if (bytes > kMaxCapacity) return m_wPosition;
+    if (!text || textLen == 0) return append(nullptr, static_cast<uint16_t>(bytes));
+    std::vector<char> field(bytes);
+    Utf8ToUtf16Le(text, textLen, field.data(), field.size());
+    return append(field.data(), static_cast<uint16_t>(bytes));
+}
+
+bool CCmd_Data::readStringBytes(size_t bytes, std::string* text) {
+    char area[kReadStringArea] = {};
+    Utf16LeToUtf8(reinterpret_cast<const char*>(m_pBuffer + m_wPosition), bytes, area, sizeof area - 1);
+    text->assign(area);
+    m_wPosition = static_cast<uint16_t>(m_wPosition + bytes);
+    return true;
+}
+
+bool CCmd_Data::readString(uint16_t units, std::string* text) {
+    uint32_t bytes = 2u * units;
+    if (units == 0 || uint32_t(m_wPosition) + bytes > getLength()) return false;
+    return readStringBytes(bytes, text);
+}
+
+bool CCmd_Data::readRestString(std::string* text) {
+    if (m_wPosition >= getLength()) return false;
+    return readStringBytes(getLength() - m_wPosition, text);
+}
+
+} // namespace cocos2d

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/Ref.h"
+
+namespace cocos2d {
+
+// The message buffer of the network kernel: the main and sub command of a packet and its body,
+// written and read field after field at one shared position, little-endian, no padding.
+// A fixed buffer (size 1 to 65535) never changes its area; an auto-grow buffer (size 0) starts with
+// 512 bytes and grows, but never past 65535 bytes. Length: auto-grow ? position : capacity.
+class CCmd_Data : public Ref {
+  public:
+    static constexpr uint16_t kAutoGrowStart = 512;
+    static constexpr uint32_t kMaxCapacity = 65535;
+    // readstring converts into a 1024-byte area, so a text read is at most 1023 bytes.
+    static constexpr size_t kReadStringArea = 1024;
+
+    static CCmd_Data* create(uint16_t size);
+    ~CCmd_Data() override;
+
+    // Appends len bytes (skips them when src is null); returns the position afterwards. An append that
+    // does not fit is refused, leaving the position unchanged.
+    uint16_t append(const void* src, uint16_t len);
+    void setCmdInfo(uint16_t main, uint16_t sub);
+    uint16_t getLength() const { return m_bAutoGrow ? m_wPosition : m_wCapacity; }
+
+    // Copies n bytes at the position to dst and advances, when position + n <= getLength().
+    bool read(void* dst, uint16_t n);
+    // A fixed UTF-16LE field of `units` units holding the UTF-8 text (cut to what fits); an empty
+    // text skips the field. Returns the position afterwards.
+    uint16_t pushString(const char* text, size_t textLen, uint16_t units);
+    // Reads a field of `units` units as UTF-8 up to its first zero unit; false (position kept) when
+    // units is 0 or the field passes the length.
+    bool readString(uint16_t units, std::string* text);
+    // Reads the rest of the buffer the same way; false when nothing is left.
+    bool readRestString(std::string* text);
+
+    uint8_t* m_pBuffer = nullptr;
+    uint16_t m_wMainCmd = 0;
+    uint16_t m_wSubCmd = 0;
+    uint16_t m_wCapacity = 0;
+    uint16_t m_wPosition = 0;
+    bool m_bAutoGrow = false;
+
+  private:
+    CCmd_Data() = default;
+    bool readStringBytes(size_t bytes, std::string* text);
+};
+
+} // namespace cocos2d

@@ -1,0 +1,230 @@
+#include "CSocketService.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "../BuildSettings.h"
+#include "CTCPSocket.h"
+#include "CTulvanKernel.h"
+#include "Converters.h"
+#include "KernelMessage.h"
+#include "PacketCodec.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/Scheduler.h"
+
+namespace {
+const char* const kConnectionFailedEvent = "kNotifiy_ReceiveConnectionFailed";
+
+uint16_t ReadLe16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void WriteLe16(uint8_t* bytes, uint16_t value) {
+    bytes[0] = static_cast<uint8_t>(value & 0xFF);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+} // namespace
+
+int64_t CSocketService::GetLocalTimeMs() {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    std::time_t seconds = system_clock::to_time_t(now);
+    auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    // localtime keeps its result in shared storage; receive threads take turns.
+    static std::mutex calendarMutex;
+    std::lock_guard<std::mutex> lock(calendarMutex);
+    std::tm local = *std::localtime(&seconds);
+    return static_cast<int64_t>(std::mktime(&local)) * 1000 + millis;
+}
+
+CSocketService::CSocketService(int handlerId, CTulvanKernel* kernel, Clock clock)
+    : m_nId(handlerId), m_pMsgHandler(kernel), m_clock(std::move(clock)) {}
+
+CSocketService::~CSocketService() = default;
+
+bool CSocketService::CanRelease() {
+    if (m_bRunning || m_bAlive) return false;
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    delete m_pSocket;
+    m_pSocket = nullptr;
+    return true;
+}
+
+bool CSocketService::Connect(const char* host, uint16_t port, const uint8_t* key) {
+    if (!m_bAlive || m_bRunning || m_pSocket || !m_pMsgHandler || !host || !*host) return false;
+    // The host field holds 255 characters and its terminator.
+    if (std::strlen(host) >= kHostSize) return false;
+    std::memset(m_szHost, 0, sizeof m_szHost);
+    std::memcpy(m_szHost, host, std::strlen(host));
+    m_wPort = port;
+    m_bRunning = true;
+    if (key) {
+        std::memcpy(m_szKey, key, kKeySize);
+    } else {
+        Utf8ToUtf16Le(build_settings::kDefaultConnectionKey,
+                      std::strlen(build_settings::kDefaultConnectionKey), reinterpret_cast<char*>(m_szKey),
+                      kKeySize);
+    }
+    m_pSocket = new CTCPSocket();
+    try {
+        std::thread(&CSocketService::Run, this).detach();
+    } catch (const std::system_error&) {
+        delete m_pSocket;
+        m_pSocket = nullptr;
+        m_bRunning = false;
+        return false;
+    }
+    return true;
+}
+
+bool CSocketService::Send(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t length) {
+    if (!m_bAlive || !m_bRunning || !m_bLinked || length > kMaxSendBody) return false;
+    return SendPacket(mainCmd, subCmd, data, length);
+}
+
+bool CSocketService::SendPacket(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t length) {
+    uint8_t packet[kPacketAreaSize] = {};
+    uint16_t size = static_cast<uint16_t>(length + kPacketHeaderSize);
+    WriteLe16(packet + 2, size);
+    WriteLe16(packet + 4, mainCmd);
+    WriteLe16(packet + 6, subCmd);
+    if (data && length) std::memcpy(packet + kPacketHeaderSize, data, length);
+    EncodePacket(packet, size);
+    // One packet at a time on the wire: the main thread's and the receive thread's never interleave.
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    return m_pSocket && m_pSocket->SendAll(reinterpret_cast<const char*>(packet), size, 0);
+}
+
+void CSocketService::Close() {
+    m_bAlive = false;
+    // A service that never connected has no run to hand it over; without this it would be lost.
+    if (!m_pSocket && !m_bRunning && m_pMsgHandler && !m_bHandedOver) {
+        m_bHandedOver = true;
+        m_pMsgHandler->PushRelease(this);
+    }
+}
+
+bool CSocketService::IsAlive() {
+    return m_bAlive;
+}
+
+void CSocketService::SetHeartbeatKeep(bool keep) {
+    m_bHeartbeatKeep = keep;
+}
+
+void CSocketService::SetDelayTime(int milliseconds) {
+    m_nDelayTime = milliseconds < 0 ? 0 : milliseconds;
+}
+
+void CSocketService::SetWaitTime(int seconds) {
+    m_nWaitTime = seconds < 0 ? 0 : seconds;
+}
+
+void CSocketService::Run() {
+    if (!m_pSocket) return;
+    try {
+        if (m_bAlive && m_bRunning) {
+            if (!m_pSocket->OnEventSocketCreate(AF_INET, SOCK_STREAM, 0)) throw kRunErrSocketCreate;
+            if (!m_pSocket->Connect(m_szHost, m_wPort)) throw kRunErrConnect;
+            if (!SendPacket(0, 2, nullptr, 0)) throw kRunErrHelloSend;
+            m_bLinked = true;
+            if (!m_pMsgHandler) throw kRunErrNoKernel;
+            m_pMsgHandler->PushMessage(kMsgSocketConnected, static_cast<uint32_t>(m_nId), 0, 0, nullptr, 0);
+            Loop();
+        }
+    } catch (SocketServiceRunErrorCode code) {
+        if (m_bAlive) {
+            char line[260];
+            std::snprintf(line, sizeof line, "SocketService throw error %d this=0x%p\r\n",
+                          static_cast<int>(code), static_cast<void*>(this));
+            std::fputs(line, stdout);
+            std::fflush(stdout);
+            cocos2d::Director::getInstance()->getScheduler()->performFunctionInCocosThread(
+                &CSocketService::NotifyConnectionFailed);
+        }
+    }
+    OnRunEnd();
+}
+
+void CSocketService::Loop() {
+    std::vector<uint8_t> area(kPacketAreaSize);
+    uint32_t wanted = 4;
+    uint32_t got = 0;
+    bool headerPhase = true;
+    int64_t lastAlive = m_clock();
+    int64_t lastBeat = lastAlive;
+    while (m_bAlive && m_bRunning && m_pSocket && m_pMsgHandler) {
+        int64_t now = m_clock();
+        int delay = m_nDelayTime;
+        if (delay != 0 && now - lastAlive >= delay) throw kRunErrTimeout;
+        if (now - lastBeat > kHeartbeatIntervalMs) {
+            if (!Send(0, 1, nullptr, 0)) {
+                m_pMsgHandler->Log("send heartbeat package fail");
+                throw kRunErrHeartbeatSend;
+            }
+            lastAlive = lastBeat = now;
+        }
+        if (!m_pSocket) throw kRunErrReceive;
+        int ready = m_pSocket->Poll();
+        if (ready == -1) throw kRunErrReceive;
+        if (ready == -2) {
+            int received = m_pSocket->Recv(reinterpret_cast<char*>(area.data()) + got,
+                                           static_cast<int>(wanted - got), 0);
+            if (received < 1) throw kRunErrReceive;
+            got += static_cast<uint32_t>(received);
+            if (got == wanted && headerPhase) {
+                uint32_t size = ReadLe16(area.data() + 2);
+                // A size the framing area cannot hold ends the connection like a broken one.
+                if (size < kMinPacketSize || size > kMaxReceivePacketSize) throw kRunErrReceive;
+                wanted = size;
+                headerPhase = false;
+            } else if (got == wanted) {
+                lastBeat = now;
+                DecodePacket(area.data(), wanted);
+                uint16_t mainCmd = ReadLe16(area.data() + 4);
+                uint16_t subCmd = ReadLe16(area.data() + 6);
+                if (mainCmd != 0 || subCmd != 1) {
+                    if (m_nDelayTime != 0) lastAlive = m_clock();
+                    if (!m_bAlive) {
+                        m_bRunning = false;
+                        return;
+                    }
+                    uint16_t bodyLength = static_cast<uint16_t>(wanted - kPacketHeaderSize);
+                    m_pMsgHandler->PushMessage(kMsgSocketData, static_cast<uint32_t>(m_nId), mainCmd, subCmd,
+                                               bodyLength ? area.data() + kPacketHeaderSize : nullptr,
+                                               bodyLength);
+                }
+                got = 0;
+                wanted = 4;
+                headerPhase = true;
+            }
+        }
+        int wait = m_nWaitTime;
+        if (wait != -1) std::this_thread::sleep_for(std::chrono::seconds(wait));
+    }
+}
+
+void CSocketService::OnRunEnd() {
+    m_bRunning = false;
+    if (m_pMsgHandler && m_pSocket) {
+        {
+            std::lock_guard<std::mutex> lock(m_sendMutex);
+            m_pSocket->OnEventSocketClose();
+        }
+        // The last touch of this object by the receive thread: the kernel may destroy it from here on.
+        m_pMsgHandler->PushRelease(this);
+    } else {
+        m_bAlive = false;
+        CanRelease();
+    }
+}
+
+void CSocketService::NotifyConnectionFailed() {
+    cocos2d::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kConnectionFailedEvent);
+}

@@ -1,0 +1,190 @@
+#include "TestGameServer.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "PacketCodec.h"
+
+struct TestGameServer::Connection {
+    int fd = -1;
+    bool open = true;
+    std::vector<Packet> packets;
+    std::thread reader;
+    std::mutex writeMutex;
+};
+
+TestGameServer::TestGameServer() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 16) != 0)
+        throw std::runtime_error("test game server cannot listen");
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_acceptThread = std::thread(&TestGameServer::AcceptLoop, this);
+}
+
+TestGameServer::~TestGameServer() {
+    m_stopping = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_acceptThread.join();
+    ::close(m_listener);
+    std::vector<std::shared_ptr<Connection>> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connections = m_connections;
+    }
+    for (auto& connection : connections) {
+        ::shutdown(connection->fd, SHUT_RDWR);
+        connection->reader.join();
+        ::close(connection->fd);
+    }
+}
+
+void TestGameServer::SetCloseCommand(uint16_t mainCmd, uint16_t subCmd) {
+    m_closeMain = mainCmd;
+    m_closeSub = subCmd;
+}
+
+std::vector<uint8_t> TestGameServer::Encode(uint16_t mainCmd, uint16_t subCmd,
+                                            const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> bytes(kPacketHeaderSize + body.size());
+    auto size = static_cast<uint16_t>(bytes.size());
+    bytes[2] = static_cast<uint8_t>(size & 0xFF);
+    bytes[3] = static_cast<uint8_t>(size >> 8);
+    bytes[4] = static_cast<uint8_t>(mainCmd & 0xFF);
+    bytes[5] = static_cast<uint8_t>(mainCmd >> 8);
+    bytes[6] = static_cast<uint8_t>(subCmd & 0xFF);
+    bytes[7] = static_cast<uint8_t>(subCmd >> 8);
+    if (!body.empty()) std::memcpy(bytes.data() + kPacketHeaderSize, body.data(), body.size());
+    EncodePacket(bytes.data(), size);
+    return bytes;
+}
+
+void TestGameServer::AcceptLoop() {
+    while (!m_stopping) {
+        int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd < 0) return;
+        int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        auto connection = std::make_shared<Connection>();
+        connection->fd = fd;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connection->reader = std::thread(&TestGameServer::ReadLoop, this, connection.get());
+        m_connections.push_back(connection);
+        m_changed.notify_all();
+    }
+}
+
+namespace {
+bool ReadExactly(int fd, uint8_t* into, size_t count) {
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = ::recv(fd, into + got, count - got, 0);
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+void TestGameServer::ReadLoop(Connection* connection) {
+    std::vector<uint8_t> area(kPacketAreaSize);
+    while (true) {
+        if (!ReadExactly(connection->fd, area.data(), 4)) break;
+        uint32_t size = area[2] | (area[3] << 8);
+        if (size < kMinPacketSize || size > kMaxReceivePacketSize) break;
+        if (!ReadExactly(connection->fd, area.data() + 4, size - 4)) break;
+        DecodePacket(area.data(), size);
+        Packet packet;
+        packet.flags = area[0];
+        packet.check = area[1];
+        packet.mainCmd = static_cast<uint16_t>(area[4] | (area[5] << 8));
+        packet.subCmd = static_cast<uint16_t>(area[6] | (area[7] << 8));
+        packet.body.assign(area.begin() + kPacketHeaderSize, area.begin() + size);
+        bool isOwn = packet.mainCmd == 0 && (packet.subCmd == 1 || packet.subCmd == 2);
+        bool isClose = packet.mainCmd == m_closeMain && packet.subCmd == m_closeSub;
+        if (m_echo && !isOwn && !isClose) {
+            std::vector<uint8_t> reply = Encode(packet.mainCmd, packet.subCmd, packet.body);
+            std::lock_guard<std::mutex> lock(connection->writeMutex);
+            ::send(connection->fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            connection->packets.push_back(std::move(packet));
+            m_changed.notify_all();
+        }
+        if (isClose) {
+            ::shutdown(connection->fd, SHUT_RDWR);
+            break;
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    connection->open = false;
+    m_changed.notify_all();
+}
+
+std::shared_ptr<TestGameServer::Connection> TestGameServer::Latest() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections.empty() ? nullptr : m_connections.back();
+}
+
+bool TestGameServer::WaitForClient(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [this] { return !m_connections.empty(); });
+}
+
+bool TestGameServer::WaitForPackets(size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] {
+        return !m_connections.empty() && m_connections.back()->packets.size() >= count;
+    });
+}
+
+bool TestGameServer::WaitForDisconnect(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout,
+                              [&] { return !m_connections.empty() && !m_connections.back()->open; });
+}
+
+std::vector<TestGameServer::Packet> TestGameServer::Packets() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections.empty() ? std::vector<Packet>{} : m_connections.back()->packets;
+}
+
+size_t TestGameServer::Connections() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections.size();
+}
+
+bool TestGameServer::SendPacket(uint16_t mainCmd, uint16_t subCmd, const std::vector<uint8_t>& body) {
+    return SendRaw(Encode(mainCmd, subCmd, body));
+}
+
+bool TestGameServer::SendRaw(const std::vector<uint8_t>& bytes) {
+    auto connection = Latest();
+    if (!connection) return false;
+    std::lock_guard<std::mutex> lock(connection->writeMutex);
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(connection->fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void TestGameServer::CloseClient() {
+    if (auto connection = Latest()) ::shutdown(connection->fd, SHUT_RDWR);
+}

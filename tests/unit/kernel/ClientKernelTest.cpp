@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CClientKernel.h"
+#include "KernelInterfaces.h"
+#include "KernelMessage.h"
+#include "LuaEngine.h"
+#include "base/AutoreleasePool.h"
+#include "lua_client_socket.h"
+#include "lua_cmd_data.h"
+#include "lua_integer64.h"
+#include "lua_module_register.h"
+#include "tolua_fix.h"
+
+using cocos2d::LuaEngine;
+
+namespace {
+
+// The bridge against a real Lua state: messages posted to the process's kernel reach Lua handlers.
+class ClientKernel : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        lua_State* L = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+        lua_getfield(L, LUA_GLOBALSINDEX, "_G");
+        lua_module_register(L);
+        registerCCmdDataClass(L);
+        registerInteger64Class(L);
+        registerClientSocketClass(L);
+        lua_pop(L, 1);
+    }
+
+    static void TearDownTestSuite() {
+        cocos2d::AutoreleasePool::getInstance()->clear();
+        LuaEngine::destroyInstance();
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(Run(R"(
+            calls = {}
+            function onCmd(data)
+                local hex = data:getByteData():gsub(".", function(c) return string.format("%02X", c:byte()) end)
+                calls[#calls + 1] = string.format("%d,%d len=%d cur=%d bytes=%s read=%s", data:getmain(),
+                    data:getsub(), data:getlen(), data:getcurlen(), hex, tostring((data:readbyte())))
+            end
+            function onAsset(a, b) calls[#calls + 1] = string.format("%s %s", tostring(a), tostring(b)) end
+        )"),
+                  0);
+        m_cmdHandler = Handler("onCmd");
+        m_assetHandler = Handler("onAsset");
+        // Nothing else waits in the process's kernel.
+        while (Calls() != "")
+            Drain();
+    }
+
+    void TearDown() override { cocos2d::AutoreleasePool::getInstance()->clear(); }
+
+    static int Run(const char* code) { return LuaEngine::getInstance()->executeString(code); }
+
+    static int Handler(const char* name) {
+        lua_State* L = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+        lua_getglobal(L, name);
+        int id = toluafix_ref_function(L, -1, 0);
+        lua_pop(L, 1);
+        return id;
+    }
+
+    // The calls so far, one per line; the list is emptied.
+    static std::string Calls() {
+        Run("result = table.concat(calls, '\\n'); calls = {}");
+        lua_State* L = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+        lua_getglobal(L, "result");
+        std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return text;
+    }
+
+    void Drain() {
+        for (int i = 0; i < 16; ++i)
+            m_bridge.PumpKernel(0);
+    }
+
+    CClientKernel m_bridge;
+    int m_cmdHandler = 0;
+    int m_assetHandler = 0;
+};
+
+TEST_F(ClientKernel, EveryKindReachesItsHandler) {
+    ITulvanKernel* kernel = GetTulvanKernel();
+    ASSERT_NE(kernel, nullptr);
+    const uint8_t body[6] = {1, 2, 3, 4, 5, 6};
+    struct Case {
+        uint16_t kind, mainCmd, subCmd;
+        const void* data;
+        uint16_t length;
+        bool asset;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kMsgSocketConnected, 0, 0, nullptr, 0, false, "0,1 len=0 cur=0 bytes= read=nil"},
+        {kMsgSocketData, 7, 8, body, 6, false, "7,8 len=6 cur=0 bytes=010203040506 read=1"},
+        {kMsgSocketData, 9, 10, nullptr, 0, false, "9,10 len=0 cur=0 bytes= read=nil"},
+        {kMsgSocketClosed, 5, 5, nullptr, 0, false, "0,3 len=0 cur=0 bytes= read=nil"},
+        {kMsgSocketStatus, 0x1234, 0, nullptr, 0, false, "0,2 len=2 cur=0 bytes=3412 read=52"},
+        {kMsgDownload, 3, 100, nullptr, 0, true, "3 100"},
+        {kMsgUnzip, uint16_t(-1), 0, nullptr, 0, true, "65535 0"},
+        {7, 1, 1, nullptr, 0, false, ""},
+        {0, 1, 1, nullptr, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        kernel->PushMessage(c.kind, uint32_t(c.asset ? m_assetHandler : m_cmdHandler), c.mainCmd, c.subCmd,
+                            c.data, c.length);
+        m_bridge.PumpKernel(0);
+        EXPECT_EQ(Calls(), c.expected) << "kind " << c.kind;
+    }
+}
+
+TEST_F(ClientKernel, OneMessagePerFrameAndUnknownHandlersAreSkipped) {
+    ITulvanKernel* kernel = GetTulvanKernel();
+    kernel->PushMessage(kMsgSocketData, 0, 1, 1, nullptr, 0);
+    kernel->PushMessage(kMsgSocketData, 999999, 1, 1, nullptr, 0);
+    kernel->PushMessage(kMsgSocketData, uint32_t(m_cmdHandler), 1, 2, nullptr, 0);
+    kernel->PushMessage(kMsgSocketData, uint32_t(m_cmdHandler), 1, 3, nullptr, 0);
+    for (int frame = 0; frame < 3; ++frame)
+        m_bridge.PumpKernel(0);
+    EXPECT_EQ(Calls(), "1,2 len=0 cur=0 bytes= read=nil") << "id 0 and an unknown id call nothing";
+    m_bridge.PumpKernel(0);
+    EXPECT_EQ(Calls(), "1,3 len=0 cur=0 bytes= read=nil");
+    EXPECT_TRUE(m_bridge.IsReady());
+}
+
+} // namespace

@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "CSocketService.h"
+#include "CTulvanKernel.h"
+#include "KernelMessage.h"
+#include "PacketCodec.h"
+#include "TestGameServer.h"
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "base/Scheduler.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kId = 77;
+
+// The receive loop reads the clock once at the start of every pass, so counting reads tells the test
+// how many passes have begun.
+struct FakeClock {
+    std::atomic<int64_t> now{1000000};
+    std::atomic<uint64_t> reads{0};
+    CSocketService::Clock Function() {
+        return [this] {
+            ++reads;
+            return now.load();
+        };
+    }
+};
+
+// Destruction is what the kernel's release list ends with; the probe makes it visible.
+class ProbeService : public CSocketService {
+  public:
+    ProbeService(CTulvanKernel* kernel, CSocketService::Clock clock, std::atomic<bool>* destroyed)
+        : CSocketService(kId, kernel, std::move(clock)), m_destroyed(destroyed) {}
+    ~ProbeService() override { *m_destroyed = true; }
+
+  private:
+    std::atomic<bool>* m_destroyed;
+};
+
+struct Delivered {
+    uint32_t id, kind, mainCmd, subCmd;
+    std::vector<uint8_t> data;
+};
+
+class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, public ILog {
+  protected:
+    void SetUp() override {
+        auto* director = cocos2d::Director::getInstance();
+        m_listener = director->getEventDispatcher()->addCustomEventListener(
+            "kNotifiy_ReceiveConnectionFailed", [this](cocos2d::EventCustom*) { ++m_failures; });
+        m_kernel.SetLog(this);
+        m_service = new ProbeService(&m_kernel, m_clock.Function(), &m_destroyed);
+    }
+
+    void TearDown() override {
+        // Every service ends its run and goes through the release list before the next test.
+        if (!m_destroyed) m_service->Close();
+        EXPECT_TRUE(Pump([this] { return m_destroyed.load(); })) << "the service is destroyed after close";
+        cocos2d::Director::getInstance()->getEventDispatcher()->removeEventListener(m_listener);
+        // What a frame's end would do: objects given up with autorelease go now.
+        cocos2d::AutoreleasePool::getInstance()->clear();
+    }
+
+    void OnMessage(KernelMessage* m) override {
+        m_messages.push_back(
+            {m->id, m->kind, m->mainCmd, m->subCmd,
+             m->data ? std::vector<uint8_t>(m->data, m->data + m->length) : std::vector<uint8_t>{}});
+    }
+
+    void Log(const char* text) override {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        m_lines.emplace_back(text);
+    }
+
+    // Runs frames (kernel dispatch, then the main-thread functions) until the condition holds.
+    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            m_kernel.DispatchMessages(this, 0);
+            cocos2d::Director::getInstance()->getScheduler()->update(0);
+            if (done()) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
+    // Waits until passes that began after this call have taken everything already written: loopback
+    // data is readable once the write returns, and a whole small packet takes two passes; the rest
+    // is margin.
+    void WaitPasses(int passes = 8) {
+        uint64_t start = m_clock.reads;
+        while (m_clock.reads < start + passes)
+            std::this_thread::yield();
+    }
+
+    void ConnectAndGreet() {
+        ASSERT_TRUE(m_service->Connect("127.0.0.1", m_server.port(), nullptr));
+        ASSERT_TRUE(m_server.WaitForPackets(1, 10s));
+        ASSERT_TRUE(Pump([this] { return !m_messages.empty(); }));
+        ASSERT_EQ(m_messages[0].kind, uint32_t(kMsgSocketConnected));
+        m_messages.clear();
+    }
+
+    size_t CountFrom(const std::vector<TestGameServer::Packet>& packets, uint16_t mainCmd, uint16_t subCmd) {
+        size_t n = 0;
+        for (const auto& p : packets)
+            n += (p.mainCmd == mainCmd && p.subCmd == subCmd);
+        return n;
+    }
+
+    TestGameServer m_server;
+    CTulvanKernel m_kernel;
+    FakeClock m_clock;
+    std::atomic<bool> m_destroyed{false};
+    ProbeService* m_service = nullptr;
+    std::vector<Delivered> m_messages;
+    std::mutex m_logMutex;
+    std::vector<std::string> m_lines;
+    std::atomic<int> m_failures{0};
+    cocos2d::EventListenerCustom* m_listener = nullptr;
+};
+
+TEST_F(SocketServiceThreaded, HelloFirstThenPacketsBothWays) {
+    ASSERT_TRUE(m_service->Connect("127.0.0.1", m_server.port(), nullptr));
+    EXPECT_FALSE(m_service->Connect("127.0.0.1", m_server.port(), nullptr)) << "a service connects once";
+    ASSERT_TRUE(m_server.WaitForPackets(1, 10s));
+    auto packets = m_server.Packets();
+    EXPECT_EQ(packets[0].mainCmd, 0);
+    EXPECT_EQ(packets[0].subCmd, 2);
+    EXPECT_EQ(packets[0].flags, 0x01);
+    EXPECT_TRUE(packets[0].body.empty());
+    ASSERT_TRUE(Pump([this] { return !m_messages.empty(); }));
+    EXPECT_EQ(m_messages[0].kind, uint32_t(kMsgSocketConnected));
+    EXPECT_EQ(m_messages[0].id, uint32_t(kId));
+    EXPECT_EQ(m_messages[0].mainCmd, 0u);
+    EXPECT_EQ(m_messages[0].subCmd, 0u);
+
+    const std::vector<uint8_t> body = {3, 0, 250};
+    EXPECT_TRUE(m_service->Send(5, 6, body.data(), uint16_t(body.size())));
+    std::vector<uint8_t> largest(kMaxSendBody, 0x42);
+    EXPECT_FALSE(m_service->Send(1, 1, largest.data(), uint16_t(kMaxSendBody + 1)))
+        << "16376 bytes are refused";
+    EXPECT_TRUE(m_service->Send(1, 1, largest.data(), kMaxSendBody));
+    ASSERT_TRUE(m_server.WaitForPackets(3, 10s));
+    packets = m_server.Packets();
+    ASSERT_EQ(packets.size(), 3u) << "the refused packet sent nothing";
+    EXPECT_EQ(packets[1].mainCmd, 5);
+    EXPECT_EQ(packets[1].subCmd, 6);
+    EXPECT_EQ(packets[1].body, body);
+    EXPECT_EQ(packets[2].body, largest);
+
+    m_server.SendPacket(7, 8, {1, 2, 3, 4, 5, 6});
+    m_server.SendPacket(0, 3, {});
+    ASSERT_TRUE(Pump([this] { return m_messages.size() == 3; }));
+    EXPECT_EQ(m_messages[1].kind, uint32_t(kMsgSocketData));
+    EXPECT_EQ(m_messages[1].mainCmd, 7u);
+    EXPECT_EQ(m_messages[1].subCmd, 8u);
+    EXPECT_EQ(m_messages[1].data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(m_messages[2].subCmd, 3u) << "main 0 with another sub reaches the script";
+    EXPECT_TRUE(m_messages[2].data.empty());
+    EXPECT_EQ(m_failures, 0);
+}
+
+TEST_F(SocketServiceThreaded, FramingOfSplitAndJoinedPackets) {
+    ConnectAndGreet();
+    const auto a = TestGameServer::Encode(11, 1, {1, 2, 3});
+    const auto b = TestGameServer::Encode(12, 2, {});
+    const auto beat = TestGameServer::Encode(0, 1, {9});
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint8_t>> writes; // each write waits for the client's passes first
+        std::vector<uint16_t> mains;              // packets posted, in order
+    };
+    auto cat = [](std::vector<uint8_t> x, const std::vector<uint8_t>& y) {
+        x.insert(x.end(), y.begin(), y.end());
+        return x;
+    };
+    auto cut = [](const std::vector<uint8_t>& x, size_t from, size_t to) {
+        return std::vector<uint8_t>(x.begin() + long(from), x.begin() + long(to));
+    };
+    const Case cases[] = {
+        {"size split after one byte", {cut(a, 0, 1), cut(a, 1, a.size())}, {11}},
+        {"split inside the header", {cut(a, 0, 6), cut(a, 6, a.size())}, {11}},
+        {"split inside the body", {cut(a, 0, 9), cut(a, 9, a.size())}, {11}},
+        {"byte by byte", {cut(b, 0, 1), cut(b, 1, 2), cut(b, 2, 3), cut(b, 3, 5), cut(b, 5, 8)}, {12}},
+        {"two joined in one write", {cat(a, b)}, {11, 12}},
+        {"a heartbeat joined between data", {cat(cat(a, beat), b)}, {11, 12}},
+        {"the second packet split across writes", {cat(a, cut(b, 0, 3)), cut(b, 3, b.size())}, {11, 12}},
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        for (const auto& piece : c.writes) {
+            WaitPasses();
+            ASSERT_TRUE(m_server.SendRaw(piece)) << c.name;
+        }
+        ASSERT_TRUE(Pump([&] { return m_messages.size() >= c.mains.size(); })) << c.name;
+        WaitPasses();
+        m_kernel.DispatchMessages(this, 4);
+        ASSERT_EQ(m_messages.size(), c.mains.size()) << c.name << ": each packet is posted once";
+        for (size_t i = 0; i < c.mains.size(); ++i)
+            EXPECT_EQ(m_messages[i].mainCmd, c.mains[i]) << c.name;
+    }
+    EXPECT_EQ(m_messages.front().data, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(m_failures, 0);
+}
+
+TEST_F(SocketServiceThreaded, BadSizeEndsTheRunAsAReceiveFailure) {
+    // Each bad size gets its own service; the fixture's is used for the first.
+    const uint16_t sizes[] = {0, 7, 16385, 65535};
+    for (uint16_t size : sizes) {
+        if (size != sizes[0]) {
+            m_service->Close();
+            ASSERT_TRUE(Pump([this] { return m_destroyed.load(); }));
+            m_destroyed = false;
+            m_service = new ProbeService(&m_kernel, m_clock.Function(), &m_destroyed);
+        }
+        m_failures = 0;
+        size_t before = m_server.Connections();
+        ASSERT_TRUE(m_service->Connect("127.0.0.1", m_server.port(), nullptr));
+        ASSERT_TRUE(Pump([&] { return m_server.Connections() > before && !m_messages.empty(); }));
+        m_messages.clear();
+        std::vector<uint8_t> header = {0, 0, uint8_t(size & 0xFF), uint8_t(size >> 8)};
+        ASSERT_TRUE(m_server.SendRaw(header));
+        ASSERT_TRUE(Pump([this] { return m_failures == 1; })) << "size " << size;
+        EXPECT_TRUE(m_server.WaitForDisconnect(10s)) << "the client shut the connection down";
+        EXPECT_TRUE(m_messages.empty());
+        EXPECT_FALSE(m_destroyed) << "an ended run waits for its script's close";
+        EXPECT_TRUE(m_service->IsAlive());
+    }
+}
+
+TEST_F(SocketServiceThreaded, HeartbeatAfterMoreThan15SecondsKeepsTheConnection) {
+    ConnectAndGreet();
+    const int64_t start = m_clock.now;
+    m_clock.now = start + 15000;
+    WaitPasses();
+    const uint8_t marker[1] = {1};
+    ASSERT_TRUE(m_service->Send(50, 1, marker, 1));
+    ASSERT_TRUE(m_server.WaitForPackets(2, 10s));
+    EXPECT_EQ(CountFrom(m_server.Packets(), 0, 1), 0u) << "exactly 15000 ms sends nothing";
+
+    // Seven heartbeats carry the connection past the 90 s time-out.
+    for (int beat = 1; beat <= 7; ++beat) {
+        m_clock.now = start + 15000 + 1 + int64_t(beat - 1) * 15001;
+        ASSERT_TRUE(m_server.WaitForPackets(2 + size_t(beat), 10s)) << beat;
+        EXPECT_EQ(CountFrom(m_server.Packets(), 0, 1), size_t(beat));
+    }
+    ASSERT_TRUE(m_service->Send(50, 2, marker, 1));
+    ASSERT_TRUE(m_server.WaitForPackets(10, 10s));
+    EXPECT_EQ(m_server.Packets().back().subCmd, 2);
+
+    // A clock set back an hour sends nothing and cannot time out.
+    m_clock.now = start - 3600 * 1000;
+    WaitPasses();
+    ASSERT_TRUE(m_service->Send(50, 3, marker, 1));
+    ASSERT_TRUE(m_server.WaitForPackets(11, 10s));
+    EXPECT_EQ(CountFrom(m_server.Packets(), 0, 1), 7u);
+    Pump([] { return true; });
+    EXPECT_EQ(m_failures, 0);
+}
+
+TEST_F(SocketServiceThreaded, ServerHeartbeatsSilenceTheClientButDoNotPreventTheTimeout) {
+    ConnectAndGreet();
+    const int64_t start = m_clock.now;
+    for (int step = 1; step <= 8; ++step) {
+        m_clock.now = start + step * 10000;
+        ASSERT_TRUE(m_server.SendHeartbeat());
+        WaitPasses();
+    }
+    Pump([] { return true; });
+    EXPECT_EQ(m_failures, 0) << "80 s without data";
+    m_clock.now = start + 90000;
+    ASSERT_TRUE(Pump([this] { return m_failures == 1; })) << "the time-out fires at 90 s without data";
+    EXPECT_TRUE(m_server.WaitForDisconnect(10s));
+    EXPECT_EQ(m_server.Packets().size(), 1u) << "only the hello: the client sent no heartbeat of its own";
+    EXPECT_TRUE(m_messages.empty()) << "server heartbeats never reach the script";
+}
+
+TEST_F(SocketServiceThreaded, DelayTimeZeroOrNegativeSwitchesTheTimeoutOff) {
+    m_service->SetDelayTime(-5);
+    ConnectAndGreet();
+    const int64_t start = m_clock.now;
+    for (int step = 1; step <= 12; ++step) {
+        m_clock.now = start + step * 10000;
+        ASSERT_TRUE(m_server.SendHeartbeat());
+        WaitPasses();
+    }
+    m_server.SendPacket(3, 3, {});
+    ASSERT_TRUE(Pump([this] { return !m_messages.empty(); }));
+    EXPECT_EQ(m_failures, 0);
+}
+
+TEST_F(SocketServiceThreaded, CloseWithAPacketInFlightPostsNothing) {
+    ConnectAndGreet();
+    m_service->Close();
+    EXPECT_FALSE(m_service->IsAlive());
+    const uint8_t one[1] = {1};
+    EXPECT_FALSE(m_service->Send(1, 1, one, 1)) << "a closed service refuses to send";
+    m_server.SendPacket(20, 1, {1, 2});
+    ASSERT_TRUE(Pump([this] { return m_destroyed.load(); }));
+    EXPECT_TRUE(m_messages.empty()) << "the packet is dropped";
+    EXPECT_EQ(m_failures, 0) << "a run that ends after close raises no event";
+    EXPECT_TRUE(m_server.WaitForDisconnect(10s));
+}
+
+TEST_F(SocketServiceThreaded, FailedConnectWaitsForCloseBeforeRelease) {
+    // A port that nothing listens on: bound, then closed.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+
+    EXPECT_TRUE(m_service->Connect("127.0.0.1", ntohs(address.sin_port), nullptr))
+        << "true means only started";
+    ASSERT_TRUE(Pump([this] {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        return m_failures == 1 && !m_lines.empty();
+    }));
+    EXPECT_EQ(m_lines.front(), "m_pCashList push_back");
+    ASSERT_TRUE(Pump([this] {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        return m_lines.size() >= 4;
+    }));
+    EXPECT_FALSE(m_destroyed) << "still alive: the script has not closed it";
+    EXPECT_EQ(m_lines.back(), "didnot delete cash");
+    EXPECT_EQ(m_failures, 1) << "the event comes once";
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(SocketServiceThreaded, ServerGoingAwayRaisesTheEvent) {
+    ConnectAndGreet();
+    m_server.CloseClient();
+    ASSERT_TRUE(Pump([this] { return m_failures == 1; }));
+}
+
+TEST_F(SocketServiceThreaded, ConnectRefusesBadHostsAndStates) {
+    std::string longHost(256, 'a');
+    EXPECT_FALSE(m_service->Connect(longHost.c_str(), m_server.port(), nullptr)) << "256 bytes do not fit";
+    EXPECT_FALSE(m_service->Connect("", m_server.port(), nullptr));
+    EXPECT_FALSE(m_service->Connect(nullptr, m_server.port(), nullptr));
+    const uint8_t body[1] = {0};
+    EXPECT_FALSE(m_service->Send(1, 1, body, 1)) << "not running yet";
+    // 255 characters are accepted; a label that long fails inside the resolver (no query is sent),
+    // so the run fails.
+    std::string longest(255, 'a');
+    EXPECT_TRUE(m_service->Connect(longest.c_str(), m_server.port(), nullptr));
+    ASSERT_TRUE(Pump([this] { return m_failures == 1; }, 60s));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SocketServiceThreaded, NeverConnectedServiceIsReleasedAfterClose) {
+    m_service->SetHeartbeatKeep(true);
+    m_service->SetWaitTime(-3);
+    m_service->Close();
+    EXPECT_FALSE(m_service->IsAlive());
+    EXPECT_FALSE(m_service->Connect("127.0.0.1", m_server.port(), nullptr)) << "a closed service refuses";
+    ASSERT_TRUE(Pump([this] { return m_destroyed.load(); }));
+    EXPECT_EQ(m_server.Connections(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SocketServiceThreaded, ScriptPacketsAndHeartbeatsNeverInterleave) {
+    // The clock races ahead here; the time-out is off so that only the wire is under test.
+    m_service->SetDelayTime(0);
+    ConnectAndGreet();
+    // Heartbeats go out from the receive thread on nearly every pass while the main thread sends.
+    std::atomic<bool> sending{true};
+    std::thread ticker([this, &sending] {
+        while (sending) {
+            m_clock.now += 15001;
+            std::this_thread::yield();
+        }
+    });
+    constexpr int kPackets = 200;
+    std::vector<uint8_t> body(kMaxSendBody);
+    int sent = 0;
+    for (int i = 0; i < kPackets; ++i) {
+        std::fill(body.begin(), body.end(), uint8_t(i));
+        sent += m_service->Send(60, uint16_t(i), body.data(), kMaxSendBody);
+    }
+    sending = false;
+    ticker.join();
+    ASSERT_EQ(sent, kPackets);
+    // A last packet marks the end of the stream.
+    ASSERT_TRUE(m_service->Send(61, 0, nullptr, 0));
+    auto marker = [](const TestGameServer::Packet& p) { return p.mainCmd == 61; };
+    auto packets = m_server.Packets();
+    while (std::none_of(packets.begin(), packets.end(), marker)) {
+        ASSERT_TRUE(m_server.WaitForPackets(packets.size() + 1, 30s));
+        packets = m_server.Packets();
+    }
+    // A heartbeat may still follow the marker; the stream is checked up to it.
+    packets.erase(std::find_if(packets.begin(), packets.end(), marker), packets.end());
+    int next = 0;
+    size_t beats = 0;
+    for (size_t i = 1; i < packets.size(); ++i) {
+        if (packets[i].mainCmd == 0 && packets[i].subCmd == 1) {
+            ++beats;
+            continue;
+        }
+        ASSERT_EQ(packets[i].mainCmd, 60);
+        ASSERT_EQ(packets[i].subCmd, next);
+        ASSERT_EQ(packets[i].body, std::vector<uint8_t>(kMaxSendBody, uint8_t(next)));
+        ++next;
+    }
+    EXPECT_EQ(next, kPackets);
+    EXPECT_GT(beats, 0u) << "heartbeats went out meanwhile";
+    Pump([] { return true; });
+    EXPECT_EQ(m_failures, 0);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "CTCPSocket.h"
+#include "TestGameServer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(TCPSocket, WithoutASocket) {
+    CTCPSocket socket;
+    char buffer[4];
+    EXPECT_EQ(socket.Recv(buffer, 4, 0), -1);
+    EXPECT_FALSE(socket.SendAll(buffer, 4, 0));
+    EXPECT_EQ(socket.Poll(), -1);
+    EXPECT_EQ(socket.OnEventSocketClose(), 0);
+}
+
+TEST(TCPSocket, DottedAndNamePathsReachTheServer) {
+    for (bool byName : {false, true}) {
+        TestGameServer server;
+        CTCPSocket socket;
+        ASSERT_TRUE(socket.OnEventSocketCreate(AF_INET, SOCK_STREAM, 0));
+        // The name path resolves a numeric host locally, so the test never asks a name server.
+        ASSERT_TRUE(byName ? socket.ConnectByName("127.0.0.1", server.port())
+                           : socket.Connect("127.0.0.1", server.port()));
+        ASSERT_TRUE(server.WaitForClient(10s));
+        EXPECT_EQ(socket.Poll(), 0) << "nothing to read yet";
+        EXPECT_TRUE(socket.SendAll("", 0, 0)) << "0 bytes: true without sending";
+        EXPECT_FALSE(socket.SendAll("x", -1, 0));
+        auto packet = TestGameServer::Encode(1, 2, {3});
+        ASSERT_TRUE(socket.SendAll(reinterpret_cast<const char*>(packet.data()), int(packet.size()), 0));
+        ASSERT_TRUE(server.WaitForPackets(1, 10s));
+        EXPECT_EQ(server.Packets()[0].body, std::vector<uint8_t>{3});
+
+        ASSERT_TRUE(server.SendPacket(4, 5, {}));
+        int ready = 0;
+        while ((ready = socket.Poll()) == 0) {
+        }
+        EXPECT_EQ(ready, -2);
+        char bytes[8];
+        EXPECT_EQ(socket.Recv(bytes, 8, MSG_WAITALL), 8);
+        EXPECT_EQ(socket.OnEventSocketClose(), 0);
+    }
+}
+
+TEST(TCPSocket, RefusedAndUnresolvableHostsFail) {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    CTCPSocket socket;
+    EXPECT_FALSE(socket.Connect("127.0.0.1", ntohs(address.sin_port)));
+    // A label longer than 63 characters fails inside the resolver, before any query is sent.
+    EXPECT_FALSE(socket.Connect(std::string(70, 'a').c_str(), 1));
+}
+
+} // namespace
