@@ -6,4 +6,6 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)" --target client
-exec build/release/bin/client -workdir "$PWD/samples/demo" "$@"
+# The demo's writable files (its saved frame) go under build/, not into the source tree.
+mkdir -p build/demo-writable
+exec build/release/bin/client -workdir "$PWD/samples/demo" -writable-path "$PWD/build/demo-writable/" "$@"

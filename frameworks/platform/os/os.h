@@ -17,8 +17,6 @@ std::string getApplicationPath();
 std::string getCurrentDirectory();
 // False when the folder does not exist or cannot be entered (the current folder stays as it was).
 bool setCurrentDirectory(const std::string& path);
-// The user's documents folder with "/" separators and a trailing "/".
-std::string getDocumentsPath();
 
 // ---- Screen ------------------------------------------------------------------------------------
 
@@ -78,7 +76,6 @@ struct Drop;
 using HDROP = Drop*;
 
 void dragAcceptFiles(HWND window, bool accept);
-bool isAcceptingFiles(HWND window);
 // Sends WM_DROPFILES (wParam: the drop) when the window accepts files; the drop is freed afterwards.
 // True when the message was sent.
 bool sendDropFiles(HWND window, const std::vector<std::string>& paths);

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -54,17 +53,6 @@ std::string getCurrentDirectory() {
 
 bool setCurrentDirectory(const std::string& path) {
     return !path.empty() && ::chdir(path.c_str()) == 0;
-}
-
-std::string getDocumentsPath() {
-    const char* home = std::getenv("HOME");
-    std::string base = home && *home ? home : "/tmp";
-    if (base.back() != '/') {
-        base += '/';
-    }
-    struct stat st {};
-    const std::string documents = base + "Documents/";
-    return ::stat(documents.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? documents : base;
 }
 
 int getScreenDpiX() {
@@ -165,12 +153,8 @@ void dragAcceptFiles(HWND window, bool accept) {
     }
 }
 
-bool isAcceptingFiles(HWND window) {
-    return window && window->acceptFiles;
-}
-
 bool sendDropFiles(HWND window, const std::vector<std::string>& paths) {
-    if (!isAcceptingFiles(window) || paths.empty()) {
+    if (!window || !window->acceptFiles || paths.empty()) {
         return false;
     }
     Drop drop;

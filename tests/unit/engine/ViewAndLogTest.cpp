@@ -73,6 +73,9 @@ TEST(HeadlessViewTest, WindowProcedureGetsLogLinesDropsAndDestroy) {
     log("value %d", 42);
     ASSERT_EQ(s_received.copyData, std::vector<std::string>{"value 42"});
     EXPECT_EQ(s_received.copyKinds, std::vector<uintptr_t>{1});
+    // Headless, a message box becomes a log line.
+    MessageBox("body", "title");
+    EXPECT_EQ(s_received.copyData.back(), "[title] body");
 
     // Files are delivered only while the window accepts them; the first of three is read.
     EXPECT_FALSE(os::sendDropFiles(window, {"/tmp/a"}));

@@ -156,7 +156,6 @@ void EventDispatcher::dispatchEvent(Event* event) {
     for (EventListener* listener : ordered) {
         listener->retain();
     }
-    ++_dispatching;
     for (EventListener* listener : ordered) {
         // Removed (by an earlier callback of this dispatch) or stopped: not called.
         if (event->isStopped()) {
@@ -166,7 +165,6 @@ void EventDispatcher::dispatchEvent(Event* event) {
             listener->_onEvent(event);
         }
     }
-    --_dispatching;
     for (EventListener* listener : ordered) {
         listener->release();
     }

@@ -33,7 +33,6 @@ public:
 
 private:
     std::vector<EventListener*> _listeners;
-    int _dispatching = 0;
 };
 
 } // namespace cocos2d

@@ -71,7 +71,12 @@ void MessageBox(const char* msg, const char* title) {
     GLView* view = MainThread::isClaimed() && MainThread::isCurrent()
                        ? Director::getInstance()->getOpenGLView()
                        : nullptr;
-    os::messageBox(view ? view->getWin32Window() : nullptr, msg ? msg : "", title ? title : "");
+    if (view && !view->isHeadless()) {
+        os::messageBox(view->getWin32Window(), msg ? msg : "", title ? title : "");
+        return;
+    }
+    // No screen to show it on: the text goes to the log (and with it to the debug log).
+    log("[%s] %s", title ? title : "", msg ? msg : "");
 }
 
 } // namespace cocos2d

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include "os.h"
-
 namespace cocos2d {
 
 namespace {
@@ -24,10 +22,6 @@ void Device::setKeepScreenOn(bool keepScreenOn) {
 
 bool Device::isKeepScreenOn() {
     return s_keepScreenOn;
-}
-
-int Device::getDPI() {
-    return os::getScreenDpiX();
 }
 
 } // namespace cocos2d

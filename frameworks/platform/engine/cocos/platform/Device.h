@@ -7,7 +7,6 @@ public:
     // Keeps the screen saver off while a window is shown.
     static void setKeepScreenOn(bool keepScreenOn);
     static bool isKeepScreenOn();
-    static int getDPI();
 };
 
 } // namespace cocos2d

@@ -47,10 +47,6 @@ GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& 
     return view;
 }
 
-GLViewImpl* GLViewImpl::create(const std::string& viewName) {
-    return createWithRect(viewName, Rect(0, 0, 960, 640), 1.0f, false);
-}
-
 GLViewImpl::~GLViewImpl() {
     end();
 }

@@ -16,7 +16,6 @@ class GLViewImpl : public GLView {
 public:
     static GLViewImpl* createWithRect(const std::string& viewName, const Rect& rect,
                                       float frameZoomFactor = 1.0f, bool resizable = false);
-    static GLViewImpl* create(const std::string& viewName);
 
     void setFrameSize(float width, float height) override;
     void setFrameZoomFactor(float zoom) override;
