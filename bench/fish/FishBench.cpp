@@ -11,10 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <new>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +25,7 @@ extern "C" {
 #include "2d/Node.h"
 #include "LuaEngine.h"
 #include "NewPathManager.h"
+#include "TestDir.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "lua_game_fishgame2d_auto.hpp"
@@ -60,18 +59,9 @@ constexpr int kFish = 2000;
 class FishNode : public cocos2d::Node {};
 
 // The folder of the path files, removed at exit.
-const std::filesystem::path& PathFolder() {
-    static const std::filesystem::path folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("fish-bench-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        return dir;
-    }();
+const TestDir& PathFolder() {
+    static const TestDir folder;
     return folder;
-}
-
-void RemovePathFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(PathFolder(), ignored);
 }
 
 // 1,000 point-list files of 500 points, made once per run.
@@ -81,11 +71,10 @@ const std::vector<std::string>& PathFiles() {
         for (int i = 0; i < kPoints; ++i) points[static_cast<std::size_t>(i)] = {float(i), float(2 * i), float(i % 360)};
         std::vector<std::string> names;
         for (int id = 0; id < kPaths; ++id) {
-            names.push_back((PathFolder() / (std::to_string(id) + ".bin")).string());
+            names.push_back(PathFolder().file(std::to_string(id) + ".bin"));
             std::ofstream out(names.back(), std::ios::binary);
             out.write(reinterpret_cast<const char*>(points.data()), static_cast<std::streamsize>(points.size() * 12));
         }
-        std::atexit(RemovePathFolder);
         return names;
     }();
     return files;

@@ -5,6 +5,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <stdexcept>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -156,6 +159,59 @@ bool TestGameServer::WaitForDisconnect(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, timeout,
                               [&] { return !m_connections.empty() && !m_connections.back()->open; });
+}
+
+namespace {
+bool SameAddress(const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_family == b.sin_family && a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
+// The socket of this process whose own address is `local` and whose peer is `remote`; -1 if none.
+// Clients poll with select, so their descriptors lie below FD_SETSIZE.
+int FindLocalSocket(const sockaddr_in& local, const sockaddr_in& remote) {
+    for (int fd = 0; fd < FD_SETSIZE; ++fd) {
+        sockaddr_in own{}, peer{};
+        socklen_t length = sizeof own;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0 || !SameAddress(own, local))
+            continue;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && SameAddress(peer, remote))
+            return fd;
+    }
+    return -1;
+}
+} // namespace
+
+bool TestGameServer::WaitForClientToRead(std::chrono::milliseconds timeout) {
+    auto connection = Latest();
+    if (!connection) return false;
+    sockaddr_in server{}, client{};
+    socklen_t length = sizeof server;
+    if (::getsockname(connection->fd, reinterpret_cast<sockaddr*>(&server), &length) != 0) return false;
+    length = sizeof client;
+    if (::getpeername(connection->fd, reinterpret_cast<sockaddr*>(&client), &length) != 0) return false;
+    int clientFd = FindLocalSocket(client, server);
+    if (clientFd < 0) return false;
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        // Acknowledged bytes have reached the client's socket; none left there means the client read them.
+        int unacknowledged = 0, unread = 0;
+        if (::ioctl(connection->fd, SIOCOUTQ, &unacknowledged) != 0 ||
+            ::ioctl(clientFd, FIONREAD, &unread) != 0)
+            return false;
+        if (unacknowledged == 0 && unread == 0) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+size_t TestGameServer::CountPackets(uint16_t mainCmd, uint16_t subCmd) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t count = 0;
+    if (!m_connections.empty())
+        for (const Packet& packet : m_connections.back()->packets)
+            count += packet.mainCmd == mainCmd && packet.subCmd == subCmd;
+    return count;
 }
 
 std::vector<TestGameServer::Packet> TestGameServer::Packets() {

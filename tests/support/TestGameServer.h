@@ -44,7 +44,12 @@ class TestGameServer {
     bool WaitForPackets(size_t count, std::chrono::milliseconds timeout);
     // Waits until the latest connection has been closed by the peer (or by the server).
     bool WaitForDisconnect(std::chrono::milliseconds timeout);
+    // Waits until the client of the latest connection, a socket of this same process, has read every
+    // byte the server wrote to it: the peer has acknowledged them all and its socket holds none.
+    bool WaitForClientToRead(std::chrono::milliseconds timeout);
     std::vector<Packet> Packets();
+    // How many packets with this main and sub the latest connection has received.
+    size_t CountPackets(uint16_t mainCmd, uint16_t subCmd);
     size_t Connections();
 
     bool SendPacket(uint16_t mainCmd, uint16_t subCmd, const std::vector<uint8_t>& body = {});

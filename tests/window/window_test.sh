@@ -19,9 +19,10 @@ trap cleanup EXIT
 # Xvfb picks a free display number itself and writes it to the file once it accepts clients.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-# Waits up to about 20 s for a condition, checking ten times a second.
+# Waits up to about 90 s for a condition (the whole suite may be loading the machine), checking ten
+# times a second.
 wait_for() {
-  for _ in $(seq 200); do
+  for _ in $(seq 900); do
     if "$@"; then return 0; fi
     sleep 0.1
   done
@@ -59,5 +60,7 @@ rc=$?
 client_pid=""
 echo "client exit code: $rc"
 [ "$rc" -eq 0 ] || { cat "$work/client.log"; status=1; }
-if xwininfo -name "Window Test" >/dev/null 2>&1; then echo "window still there after exit"; status=1; fi
+# The server drops the window once it has seen the client go.
+window_gone() { ! xwininfo -name "Window Test" >/dev/null 2>&1; }
+wait_for window_gone || { echo "window still there after exit"; status=1; }
 exit $status

@@ -49,10 +49,14 @@ bool DirectoryRemover::removeContents(const std::string& dir) {
 }
 
 bool DirectoryRemover::removeDirectory(const std::string& path) {
+    // A trailing separator would make the system resolve a link named as the path.
+    std::string target = path;
+    while (target.size() > 1 && target.back() == fs::path::preferred_separator)
+        target.pop_back();
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
+    const fs::file_status status = fs::symlink_status(target, ec);
     if (status.type() == fs::file_type::symlink) {
-        fs::remove(path, ec);
+        fs::remove(target, ec);
         std::printf("remove file: %s\n", path.c_str());
         std::fflush(stdout);
         return true;
@@ -62,12 +66,12 @@ bool DirectoryRemover::removeDirectory(const std::string& path) {
         std::fflush(stdout);
         return true;
     }
-    if (!removeContents(path)) {
+    if (!removeContents(target)) {
         std::fflush(stdout);
         return false;
     }
     // Fails, silently, while entries are left inside.
-    fs::remove(path, ec);
+    fs::remove(target, ec);
     std::fflush(stdout);
     return true;
 }

@@ -9,4 +9,4 @@ cp "$TEST_PROJECT_DIR/config.json" project/
 "$TEST_BIN_DIR/script_key_tool" encipher "$material" "$TEST_PROJECT_DIR/base/src/main.lua" project/base/src/main.lua
 # What runs is enciphered: it begins with the sign and holds none of the plain text.
 [ "$(head -c ${#material} project/base/src/main.lua)" = "$material" ]
-! grep -q "os.exit" project/base/src/main.lua
+! grep -q "testlib" project/base/src/main.lua

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "EngineTestSupport.h"
+#include "TestDir.h"
 #include "base/AsyncTaskPool.h"
 #include "base/Director.h"
 #include "platform/FileUtils.h"
@@ -13,7 +13,7 @@
 using namespace cocos2d;
 
 TEST(AsyncTaskPoolThreadedTest, FilesReadOnTheIoThreadCompleteOnTheMainThreadInOrder) {
-    TempFolder temp;
+    TestDir temp;
     FileUtils* files = FileUtils::getInstance();
     const std::vector<std::string> savedPaths = files->getSearchPaths();
     constexpr int kFiles = 20;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "EngineTestSupport.h"
+#include "TestDir.h"
 #include "base/xxtea.h"
 #include "platform/FileUtils.h"
 
@@ -36,7 +36,7 @@ protected:
     FileUtils* files = nullptr;
     std::string savedRoot;
     std::vector<std::string> savedSearchPaths;
-    TempFolder temp;
+    TestDir temp;
 };
 
 } // namespace

@@ -132,7 +132,34 @@ private:
     bool _launch;
 };
 
+// Records the calls that run() makes into the application, in order.
+class RecordingApp : public Application {
+public:
+    void initGLContextAttrs() override {
+        calls.push_back("initGLContextAttrs");
+        GLContextAttrs attrs;
+        attrs.depthBits = 16;
+        GLView::setGLContextAttrs(attrs);
+    }
+    bool applicationDidFinishLaunching() override {
+        calls.push_back("applicationDidFinishLaunching");
+        return false;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    std::vector<std::string> calls;
+};
+
 } // namespace
+
+TEST(ApplicationTest, RunAsksForTheContextAttributesBeforeLaunching) {
+    RecordingApp app;
+    EXPECT_EQ(app.run(), 1);
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"initGLContextAttrs", "applicationDidFinishLaunching"}));
+    EXPECT_EQ(GLView::getGLContextAttrs().depthBits, 16);
+    GLContextAttrs defaults;
+    GLView::setGLContextAttrs(defaults);
+}
 
 TEST(ApplicationTest, FailedLaunchReturnsOne) {
     EndingApp app(false);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -45,11 +46,23 @@ public:
             ::_exit(127);
         }
         ::close(fds[1]);
-        char buffer[32] = {};
-        const ssize_t length = ::read(fds[0], buffer, sizeof buffer - 1);
+        // The server writes the number and its newline separately: closing the pipe before the
+        // newline arrived would make that second write fail and the server quit.
+        std::string number;
+        char c = 0;
+        for (;;) {
+            const ssize_t got = ::read(fds[0], &c, 1);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0 || c == '\n') {
+                break;
+            }
+            number += c;
+        }
         ::close(fds[0]);
-        if (length > 0) {
-            _display = ":" + std::string(buffer, static_cast<size_t>(length - (buffer[length - 1] == '\n')));
+        if (c == '\n' && !number.empty()) {
+            _display = ":" + number;
         }
     }
     ~VirtualDisplay() {
@@ -129,8 +142,9 @@ TEST(WindowedViewTest, FocusMinimiseDropAndCloseReachTheApplicationAndTheProcedu
     s_previous = os::setWindowProc(window, windowProc);
     os::dragAcceptFiles(window, true);
 
-    // The server's own first events (shown, exposed, focus) are taken before ours go in.
-    for (int i = 0; i < 500 && !SDL_GetKeyboardFocus(); ++i) {
+    // The server's own first events (shown, exposed, focus) are taken before ours go in; the bound
+    // only stops a display that never gives focus, and is generous for a loaded machine.
+    for (int i = 0; i < 6000 && !SDL_GetKeyboardFocus(); ++i) {
         view->pollEvents();
         SDL_Delay(10);
     }

@@ -39,6 +39,8 @@ TEST(MathAide, FactorialWrapsIn32Bits) {
         {0, 1}, {-5, 1}, {1, 1}, {5, 120}, {12, 479001600},
         {13, static_cast<int>(6227020800LL % 4294967296LL)}, // 13! modulo 2^32 = 1932053504
         {34, 0}, {100000, 0},
+        // The largest n ends at once (the product is 0 from 34 on) and never overflows the counter.
+        {2147483647, 0}, {-2147483647 - 1, 1},
     };
     for (const auto& [n, expected] : cases) EXPECT_EQ(MathAide::Factorial(n), expected) << n;
 }
@@ -51,6 +53,8 @@ TEST(MathAide, CombinationNeverFaults) {
         {5, 2, 10}, {12, 6, 924}, {2, 3, 0}, {-1, 1, 1}, {-1, 5, 0}, {-1, -5, 0}, {0, 0, 1}, {12, 12, 1},
         // 34! wraps to 0: the divisor is 0 and the answer is 0.
         {34, 0, 0}, {40, 20, 0},
+        // n - r wraps in 32 bits instead of overflowing.
+        {-2147483647 - 1, 1, 0}, {2147483647, -1, 0}, {0, -2147483647 - 1, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(MathAide::Combination(c.n, c.r), c.expected) << c.n << " " << c.r;
     // Any pair: never a trap (UndefinedBehaviorSanitizer watches the division).

@@ -8,6 +8,7 @@ extern "C" {
 #include "FishTestSupport.h"
 #include "LuaEngine.h"
 #include "NewPathManager.h"
+#include "TestDir.h"
 #include "base/AutoreleasePool.h"
 #include "platform/FileUtils.h"
 #include "lua_game_fishgame2d_auto.hpp"
@@ -79,7 +80,7 @@ TEST_F(LuaModule, WrongCountsAndTypesRaiseTheBindingTexts) {
 }
 
 TEST_F(LuaModule, ResultsConversionsAndChaining) {
-    TempDir dir;
+    TestDir dir;
     WritePointFile(dir.file("101"), Ramp(5));
     WriteGroupFile(dir.file("1.bin"), {Ramp(2)});
     WriteGroupFile(dir.file("2"), {Ramp(3)});

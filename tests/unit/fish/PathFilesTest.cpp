@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FishTestSupport.h"
 #include "NewPathManager.h"
 #include "PathId.h"
+#include "TestDir.h"
 
 using game::fishgame2d::NewPathManager;
 using game::fishgame2d::PathPoint;
@@ -18,7 +21,7 @@ protected:
     void TearDown() override { NewPathManager::Release(); }
 
     NewPathManager* manager = nullptr;
-    TempDir dir;
+    TestDir dir;
 };
 
 void ExpectPoints(const PointList& actual, const std::vector<PathPoint>& expected) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "LineSegment.h"
 #include "PathManager.h"
 #include "StaySegment.h"
+#include "TestDir.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "rapidjson/document.h"
@@ -43,7 +45,7 @@ protected:
 
     PathManager* manager = nullptr;
     RecordingNode* node = nullptr;
-    TempDir dir;
+    TestDir dir;
 };
 
 } // namespace
@@ -91,6 +93,16 @@ TEST_F(JsonPaths, UnreadableFilesClaimTheirIdWithNoPaths) {
     }
     manager->LoadSinglePhasePathFile(dir.file("24.json")); // missing
     EXPECT_FALSE(Place(0, 24, 0, 500));
+}
+
+// A damaged file may nest arrays far deeper than any path: it is read without exhausting the stack and
+// gives no paths.
+TEST_F(JsonPaths, DeeplyNestedFileGivesNoPathsAndDoesNotCrash) {
+    constexpr std::size_t kDepth = 1000000;
+    WriteText(dir.file("70.json"), std::string(kDepth, '[') + std::string(kDepth, ']'));
+    EXPECT_TRUE(PathManager::ParseJsonPaths(dir.file("70.json")).empty());
+    manager->LoadSinglePhasePathFile(dir.file("70.json"));
+    EXPECT_FALSE(Place(0, 70, 0, 500));
 }
 
 TEST_F(JsonPaths, SecondFileWithTheSameIdIsDropped) {
@@ -205,7 +217,7 @@ TEST_F(JsonPaths, SegmentsPlaceByKind) {
 
 TEST(PathManagerThreaded, WorkerPlacesThroughTheMainThreadAndReleaseStopsIt) {
     PathManager* manager = PathManager::GetInstance();
-    TempDir dir;
+    TestDir dir;
     WriteText(dir.file("60.json"), "[[[0, 0, 0, 0], [100, 0, 0, 1]]]");
     manager->LoadSinglePhasePathFile(dir.file("60.json"));
     RecordingNode* node = RecordingNode::make();

@@ -4,6 +4,7 @@
 
 #include "FishTestSupport.h"
 #include "NewPathManager.h"
+#include "TestDir.h"
 
 using game::fishgame2d::NewPathManager;
 using game::fishgame2d::PathPoint;
@@ -40,7 +41,7 @@ protected:
 
     NewPathManager* manager = nullptr;
     RecordingNode* node = nullptr;
-    TempDir dir;
+    TestDir dir;
 };
 
 } // namespace

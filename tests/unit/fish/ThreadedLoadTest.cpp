@@ -6,6 +6,7 @@
 
 #include "FishTestSupport.h"
 #include "NewPathManager.h"
+#include "TestDir.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 
@@ -37,7 +38,7 @@ protected:
     }
 
     NewPathManager* manager = nullptr;
-    TempDir dir;
+    TestDir dir;
 };
 
 } // namespace

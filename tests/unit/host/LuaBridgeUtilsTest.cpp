@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "HostTestDir.h"
+#include "TestDir.h"
 #include "LandscapeConfig.h"
 #include "LuaBridgeUtils.h"
 
@@ -16,7 +16,7 @@ TEST(LuaBridgeUtils, DoDataDecryptUndoesTheScrambling) {
 }
 
 TEST(LandscapeConfig, ReadsTheBooleanFlagOnly) {
-    HostTestDir dir;
+    TestDir dir;
     const struct {
         const char* what;
         const char* json;
@@ -32,7 +32,7 @@ TEST(LandscapeConfig, ReadsTheBooleanFlagOnly) {
         dir.write("config.json", c.json);
         LandscapeConfig::destroyInstance();
         LandscapeConfig* config = LandscapeConfig::getInstance();
-        config->readConfig(dir / "config.json");
+        config->readConfig(dir.file("config.json"));
         EXPECT_EQ(config->isLandscape(), c.landscape) << c.what;
     }
     LandscapeConfig::destroyInstance();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "BuildSettings.h"
-#include "HostTestDir.h"
+#include "TestDir.h"
 #include "LuaEngine.h"
 #include "base/AutoreleasePool.h"
 #include "Md5Digest.h"
@@ -36,7 +36,7 @@ class ScriptKeyTest : public ::testing::Test {
     }
     void write(const std::string& name, const std::string& bytes) { _dir.write(name, bytes); }
 
-    HostTestDir _dir;
+    TestDir _dir;
     std::filesystem::path _previousDir;
     std::vector<std::string> _previousSearchPaths;
 };

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "HostTestDir.h"
+#include "TestDir.h"
 #include "ValueFile.h"
 #include "platform/FileUtils.h"
 
@@ -19,7 +19,7 @@ class ValueFileTest : public ::testing::Test {
     }
     void TearDown() override { FileUtils::getInstance()->setWritablePath(_previous); }
 
-    HostTestDir _dir;
+    TestDir _dir;
     std::string _previous;
 };
 
@@ -51,7 +51,7 @@ TEST_F(ValueFileTest, FileIsAPropertyListOfSignedBytesAfterFourZeros) {
         "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
         "sys.exit(0 if d=={'greeting':[0,0,0,0,104,101,108,108,111],'high':[0,0,0,0,-1,-128],'empty':[]} "
         "else print(d) or 1)\" " +
-        (_dir / "v.plist");
+        _dir.file("v.plist");
     EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
@@ -60,7 +60,7 @@ TEST_F(ValueFileTest, ShortOrForeignEntriesReadAsEmpty) {
     map["short"] =
         cocos2d::Value(cocos2d::ValueVector{cocos2d::Value(0), cocos2d::Value(0), cocos2d::Value(104)});
     map["text"] = cocos2d::Value("not an array");
-    ASSERT_TRUE(FileUtils::getInstance()->writeToFile(map, _dir / "odd.plist"));
+    ASSERT_TRUE(FileUtils::getInstance()->writeToFile(map, _dir.file("odd.plist")));
     EXPECT_EQ(ValueFile::read("odd.plist", "short"), "");
     EXPECT_EQ(ValueFile::read("odd.plist", "text"), "");
 }

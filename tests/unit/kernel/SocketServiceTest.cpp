@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -29,8 +33,8 @@ namespace {
 
 constexpr int kId = 77;
 
-// The receive loop reads the clock once at the start of every pass, so counting reads tells the test
-// how many passes have begun.
+// The receive loop reads the clock at the start of every pass, and once more after a data packet when
+// the time-out is on, so new reads tell the test that passes have begun.
 struct FakeClock {
     std::atomic<int64_t> now{1000000};
     std::atomic<uint64_t> reads{0};
@@ -100,14 +104,21 @@ class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, pub
         return false;
     }
 
-    // Waits until passes that began after this call have taken everything already written: loopback
-    // data is readable once the write returns, and a whole small packet takes two passes; the rest
-    // is margin.
-    void WaitPasses(int passes = 8) {
+    // Waits until a pass of the receive loop that began after this call has ended, so the loop has
+    // acted on the clock as it is now. At most two reads fall in one pass: four new reads include the
+    // start of a pass and the start of the one after it.
+    bool WaitForNewPass(std::chrono::milliseconds timeout = 10s) {
         uint64_t start = m_clock.reads;
-        while (m_clock.reads < start + passes)
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (m_clock.reads < start + 4) {
+            if (std::chrono::steady_clock::now() >= end) return false;
             std::this_thread::yield();
+        }
+        return true;
     }
+
+    // Waits until the client has read every byte the server wrote and has dealt with them.
+    bool WaitTaken() { return m_server.WaitForClientToRead(10s) && WaitForNewPass(); }
 
     void ConnectAndGreet() {
         ASSERT_TRUE(m_service->Connect("127.0.0.1", m_server.port(), nullptr));
@@ -115,6 +126,8 @@ class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, pub
         ASSERT_TRUE(Pump([this] { return !m_messages.empty(); }));
         ASSERT_EQ(m_messages[0].kind, uint32_t(kMsgSocketConnected));
         m_messages.clear();
+        // The loop has started and taken its first clock reading before the test moves the clock.
+        ASSERT_TRUE(WaitForNewPass());
     }
 
     size_t CountFrom(const std::vector<TestGameServer::Packet>& packets, uint16_t mainCmd, uint16_t subCmd) {
@@ -184,7 +197,7 @@ TEST_F(SocketServiceThreaded, FramingOfSplitAndJoinedPackets) {
     const auto beat = TestGameServer::Encode(0, 1, {9});
     struct Case {
         const char* name;
-        std::vector<std::vector<uint8_t>> writes; // each write waits for the client's passes first
+        std::vector<std::vector<uint8_t>> writes; // the client takes each write before the next
         std::vector<uint16_t> mains;              // packets posted, in order
     };
     auto cat = [](std::vector<uint8_t> x, const std::vector<uint8_t>& y) {
@@ -206,11 +219,11 @@ TEST_F(SocketServiceThreaded, FramingOfSplitAndJoinedPackets) {
     for (const Case& c : cases) {
         m_messages.clear();
         for (const auto& piece : c.writes) {
-            WaitPasses();
             ASSERT_TRUE(m_server.SendRaw(piece)) << c.name;
+            ASSERT_TRUE(WaitTaken()) << c.name;
         }
+        // Everything written has been taken, so every post has been made.
         ASSERT_TRUE(Pump([&] { return m_messages.size() >= c.mains.size(); })) << c.name;
-        WaitPasses();
         m_kernel.DispatchMessages(this, 4);
         ASSERT_EQ(m_messages.size(), c.mains.size()) << c.name << ": each packet is posted once";
         for (size_t i = 0; i < c.mains.size(); ++i)
@@ -249,7 +262,7 @@ TEST_F(SocketServiceThreaded, HeartbeatAfterMoreThan15SecondsKeepsTheConnection)
     ConnectAndGreet();
     const int64_t start = m_clock.now;
     m_clock.now = start + 15000;
-    WaitPasses();
+    ASSERT_TRUE(WaitForNewPass());
     const uint8_t marker[1] = {1};
     ASSERT_TRUE(m_service->Send(50, 1, marker, 1));
     ASSERT_TRUE(m_server.WaitForPackets(2, 10s));
@@ -267,7 +280,7 @@ TEST_F(SocketServiceThreaded, HeartbeatAfterMoreThan15SecondsKeepsTheConnection)
 
     // A clock set back an hour sends nothing and cannot time out.
     m_clock.now = start - 3600 * 1000;
-    WaitPasses();
+    ASSERT_TRUE(WaitForNewPass());
     ASSERT_TRUE(m_service->Send(50, 3, marker, 1));
     ASSERT_TRUE(m_server.WaitForPackets(11, 10s));
     EXPECT_EQ(CountFrom(m_server.Packets(), 0, 1), 7u);
@@ -281,7 +294,7 @@ TEST_F(SocketServiceThreaded, ServerHeartbeatsSilenceTheClientButDoNotPreventThe
     for (int step = 1; step <= 8; ++step) {
         m_clock.now = start + step * 10000;
         ASSERT_TRUE(m_server.SendHeartbeat());
-        WaitPasses();
+        ASSERT_TRUE(WaitTaken()) << step;
     }
     Pump([] { return true; });
     EXPECT_EQ(m_failures, 0) << "80 s without data";
@@ -299,7 +312,7 @@ TEST_F(SocketServiceThreaded, DelayTimeZeroOrNegativeSwitchesTheTimeoutOff) {
     for (int step = 1; step <= 12; ++step) {
         m_clock.now = start + step * 10000;
         ASSERT_TRUE(m_server.SendHeartbeat());
-        WaitPasses();
+        ASSERT_TRUE(WaitTaken()) << step;
     }
     m_server.SendPacket(3, 3, {});
     ASSERT_TRUE(Pump([this] { return !m_messages.empty(); }));
@@ -320,7 +333,7 @@ TEST_F(SocketServiceThreaded, CloseWithAPacketInFlightPostsNothing) {
 }
 
 TEST_F(SocketServiceThreaded, FailedConnectWaitsForCloseBeforeRelease) {
-    // A port that nothing listens on: bound, then closed.
+    // A port that is bound but not listening refuses connections, and nothing else can take it meanwhile.
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -328,7 +341,6 @@ TEST_F(SocketServiceThreaded, FailedConnectWaitsForCloseBeforeRelease) {
     socklen_t length = sizeof address;
     ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
 
     EXPECT_TRUE(m_service->Connect("127.0.0.1", ntohs(address.sin_port), nullptr))
         << "true means only started";
@@ -345,6 +357,56 @@ TEST_F(SocketServiceThreaded, FailedConnectWaitsForCloseBeforeRelease) {
     EXPECT_EQ(m_lines.back(), "didnot delete cash");
     EXPECT_EQ(m_failures, 1) << "the event comes once";
     EXPECT_TRUE(m_messages.empty());
+    ::close(probe);
+}
+
+// The socket of this process that is sending its connection request, or -1.
+int ConnectingSocket() {
+    for (int fd = 0; fd < FD_SETSIZE; ++fd) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_SYN_SENT)
+            return fd;
+    }
+    return -1;
+}
+
+TEST_F(SocketServiceThreaded, CloseWhileConnectingSaysNoHelloAndPostsNothing) {
+    // A listener whose accept queue of one is full drops the service's connection request, so the
+    // service's connect waits for a retransmission while the test closes the service.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    pollfd queued = {listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&queued, 1, 10000), 1) << "the filler waits in the accept queue";
+
+    ASSERT_TRUE(m_service->Connect("127.0.0.1", ntohs(address.sin_port), nullptr));
+    ASSERT_TRUE(Pump([] { return ConnectingSocket() >= 0; })) << "the service is connecting";
+    m_service->Close();
+    // Room in the queue: the retransmitted request now completes the connection.
+    ::close(::accept(listener, nullptr, nullptr));
+    pollfd incoming = {listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&incoming, 1, 30000), 1) << "the service's connection arrives";
+    int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    char bytes[64];
+    ssize_t total = 0, n = 0;
+    while ((n = ::recv(peer, bytes, sizeof bytes, 0)) > 0)
+        total += n;
+    EXPECT_EQ(total, 0) << "no hello after close; the run shuts the connection down";
+    ASSERT_TRUE(Pump([this] { return m_destroyed.load(); }));
+    EXPECT_TRUE(m_messages.empty()) << "no connected message after close";
+    EXPECT_EQ(m_failures, 0);
+    ::close(peer);
+    ::close(filler);
+    ::close(listener);
 }
 
 TEST_F(SocketServiceThreaded, ServerGoingAwayRaisesTheEvent) {
@@ -397,16 +459,20 @@ TEST_F(SocketServiceThreaded, ScriptPacketsAndHeartbeatsNeverInterleave) {
             std::this_thread::yield();
         }
     });
+    // At least kPackets, and more while no heartbeat has reached the server yet (a loaded machine may
+    // hold the receive thread back for a while).
     constexpr int kPackets = 200;
+    constexpr int kMostPackets = 4000;
     std::vector<uint8_t> body(kMaxSendBody);
     int sent = 0;
-    for (int i = 0; i < kPackets; ++i) {
-        std::fill(body.begin(), body.end(), uint8_t(i));
-        sent += m_service->Send(60, uint16_t(i), body.data(), kMaxSendBody);
+    int count = 0;
+    for (; count < kPackets || (count < kMostPackets && m_server.CountPackets(0, 1) == 0); ++count) {
+        std::fill(body.begin(), body.end(), uint8_t(count));
+        sent += m_service->Send(60, uint16_t(count), body.data(), kMaxSendBody);
     }
     sending = false;
     ticker.join();
-    ASSERT_EQ(sent, kPackets);
+    ASSERT_EQ(sent, count);
     // A last packet marks the end of the stream.
     ASSERT_TRUE(m_service->Send(61, 0, nullptr, 0));
     auto marker = [](const TestGameServer::Packet& p) { return p.mainCmd == 61; };
@@ -429,7 +495,7 @@ TEST_F(SocketServiceThreaded, ScriptPacketsAndHeartbeatsNeverInterleave) {
         ASSERT_EQ(packets[i].body, std::vector<uint8_t>(kMaxSendBody, uint8_t(next)));
         ++next;
     }
-    EXPECT_EQ(next, kPackets);
+    EXPECT_EQ(next, count);
     EXPECT_GT(beats, 0u) << "heartbeats went out meanwhile";
     Pump([] { return true; });
     EXPECT_EQ(m_failures, 0);

@@ -55,9 +55,10 @@ TEST(TCPSocket, RefusedAndUnresolvableHostsFail) {
     socklen_t length = sizeof address;
     ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
+    // Bound but not listening: the port refuses, and nothing else can take it meanwhile.
     CTCPSocket socket;
     EXPECT_FALSE(socket.Connect("127.0.0.1", ntohs(address.sin_port)));
+    ::close(probe);
     // A label longer than 63 characters fails inside the resolver, before any query is sent.
     EXPECT_FALSE(socket.Connect(std::string(70, 'a').c_str(), 1));
 }

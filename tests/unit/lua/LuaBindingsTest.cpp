@@ -4,6 +4,7 @@
 
 #include "LuaBindingErrors.h"
 #include "LuaTestSupport.h"
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/Scheduler.h"
@@ -138,6 +139,26 @@ TEST_F(LuaBindings, CustomEventListenerCallsTheScript) {
     EXPECT_EQ(run("cc.Director:getInstance():getEventDispatcher():removeEventListener(listener)"), "");
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("lua.test.event");
     EXPECT_EQ(global("got"), "nil");
+}
+
+TEST_F(LuaBindings, ScriptListenerRemovesItselfInsideItsCallback) {
+    ASSERT_EQ(run("local dispatcher = cc.Director:getInstance():getEventDispatcher()\n"
+                  "calls, later = 0, 0\n"
+                  "local listener\n"
+                  "listener = cc.EventListenerCustom:create('lua.self.remove', function()\n"
+                  "  calls = calls + 1; dispatcher:removeEventListener(listener) end)\n"
+                  "dispatcher:addEventListenerWithFixedPriority(listener, 1)\n"
+                  "dispatcher:addEventListenerWithFixedPriority(\n"
+                  "  cc.EventListenerCustom:create('lua.self.remove', function() later = later + 1 end), 2)\n"
+                  "dispatcher:dispatchCustomEvent('lua.self.remove')"),
+              "");
+    // Only the dispatcher kept the listener: it is gone once the pool has drained.
+    AutoreleasePool::getInstance()->clear();
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->dispatchCustomEvent("lua.self.remove");
+    EXPECT_EQ(global("calls"), "1");
+    EXPECT_EQ(global("later"), "2");
+    dispatcher->removeCustomEventListeners("lua.self.remove");
 }
 
 TEST_F(LuaBindings, FileUtilsMethods) {

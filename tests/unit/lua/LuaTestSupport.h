@@ -1,15 +1,12 @@
 #pragma once
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "LuaEngine.h"
+#include "TestDir.h"
 #include "base/AutoreleasePool.h"
 #include "lua_module_register.h"
 #include "platform/FileUtils.h"
@@ -17,33 +14,6 @@
 extern "C" {
 #include "lauxlib.h"
 }
-
-// A fresh folder under the system's temporary folder, removed again at the end of the test.
-class LuaTestDir {
-  public:
-    LuaTestDir() {
-        static std::atomic<int> counter{0};
-        _path = std::filesystem::temp_directory_path() /
-                ("unit_lua_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(_path);
-        std::filesystem::create_directories(_path);
-    }
-    ~LuaTestDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-
-    std::string path() const { return _path.string(); }
-
-    void write(const std::string& name, const std::string& bytes) const {
-        std::filesystem::create_directories((_path / name).parent_path());
-        std::ofstream out(_path / name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-  private:
-    std::filesystem::path _path;
-};
 
 // Each test gets a new Lua engine (installed as the script engine, engine classes registered) and a
 // scripts folder that is FileUtils' only search path.
@@ -102,7 +72,7 @@ class LuaEngineTest : public ::testing::Test {
         return text;
     }
 
-    LuaTestDir dir;
+    TestDir dir;
     cocos2d::LuaEngine* engine = nullptr;
     cocos2d::LuaStack* stack = nullptr;
     lua_State* L = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "TestDir.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -37,11 +38,11 @@ std::vector<unsigned char> readFile(const std::string& path) {
 } // namespace
 
 TEST(ImageTest, PngRoundTripKeepsEveryPixelAndAlpha) {
-    RenderTempFolder folder;
+    TestDir folder;
     const std::vector<unsigned char> pixels = pattern(5, 3);
     Image* image = new Image;
     ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 5, 3, 8, false));
-    const std::string path = folder.path() + "round.PNG";
+    const std::string path = folder.file("round.PNG");
     ASSERT_TRUE(image->saveToFile(path, false));
     image->release();
 
@@ -58,11 +59,11 @@ TEST(ImageTest, PngRoundTripKeepsEveryPixelAndAlpha) {
 }
 
 TEST(ImageTest, PngSavedAsRgbDropsAlpha) {
-    RenderTempFolder folder;
+    TestDir folder;
     const std::vector<unsigned char> pixels = pattern(4, 4);
     Image image;
     ASSERT_TRUE(image.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 4, 4, 8));
-    const std::string path = folder.path() + "rgb.png";
+    const std::string path = folder.file("rgb.png");
     ASSERT_TRUE(image.saveToFile(path)); // RGB by default
     Image loaded;
     ASSERT_TRUE(loaded.initWithImageFile(path));
@@ -75,7 +76,7 @@ TEST(ImageTest, PngSavedAsRgbDropsAlpha) {
 }
 
 TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
-    RenderTempFolder folder;
+    TestDir folder;
     // Flat colour blocks survive JPEG nearly unchanged.
     std::vector<unsigned char> pixels(16 * 16 * 4);
     for (int i = 0; i < 16 * 16; ++i) {
@@ -88,7 +89,7 @@ TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
     Image image;
     ASSERT_TRUE(image.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8));
     for (const char* name : {"a.jpg", "b.JPEG"}) {
-        const std::string path = folder.path() + name;
+        const std::string path = folder.file(name);
         ASSERT_TRUE(image.saveToFile(path, false)) << name;
         const std::vector<unsigned char> bytes = readFile(path);
         Image loaded;
@@ -106,19 +107,19 @@ TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
 }
 
 TEST(ImageTest, RefusesWhatItCannotReadOrWrite) {
-    RenderTempFolder folder;
+    TestDir folder;
     Image image;
     const unsigned char garbage[] = "not a picture at all";
     EXPECT_FALSE(image.initWithImageData(garbage, sizeof garbage));
     EXPECT_FALSE(image.initWithImageData(nullptr, 0));
-    EXPECT_FALSE(image.initWithImageFile(folder.path() + "missing.png"));
+    EXPECT_FALSE(image.initWithImageFile(folder.file("missing.png")));
 
     // A PNG cut in half, and a JPEG header with nothing after it.
     const std::vector<unsigned char> pixels = pattern(8, 8);
     Image source;
     ASSERT_TRUE(source.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 8, 8, 8));
-    ASSERT_TRUE(source.saveToFile(folder.path() + "whole.png", false));
-    const std::vector<unsigned char> whole = readFile(folder.path() + "whole.png");
+    ASSERT_TRUE(source.saveToFile(folder.file("whole.png"), false));
+    const std::vector<unsigned char> whole = readFile(folder.file("whole.png"));
     EXPECT_FALSE(image.initWithImageData(whole.data(), static_cast<ssize_t>(whole.size() / 2)));
     const unsigned char jpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'};
     EXPECT_FALSE(image.initWithImageData(jpegStart, sizeof jpegStart));
@@ -130,9 +131,9 @@ TEST(ImageTest, RefusesWhatItCannotReadOrWrite) {
     EXPECT_FALSE(image.initWithRawData(pixels.data(), 8 * 8 * 4, 0, 8, 8));
 
     // Unknown extension or unwritable place.
-    EXPECT_FALSE(source.saveToFile(folder.path() + "picture.bmp"));
-    EXPECT_FALSE(source.saveToFile(folder.path() + "no/such/folder/x.png"));
-    EXPECT_FALSE(source.saveToFile(folder.path() + "no/such/folder/x.jpg"));
+    EXPECT_FALSE(source.saveToFile(folder.file("picture.bmp")));
+    EXPECT_FALSE(source.saveToFile(folder.file("no/such/folder/x.png")));
+    EXPECT_FALSE(source.saveToFile(folder.file("no/such/folder/x.jpg")));
 }
 
 TEST(TextureTest, InitWithDataConvertsEachFormatToRgba) {

@@ -8,6 +8,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "RenderTestSupport.h"
+#include "TestDir.h"
 #include "base/AsyncTaskPool.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
@@ -63,14 +64,14 @@ class NodeRenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         _previousWritablePath = FileUtils::getInstance()->getWritablePath();
-        FileUtils::getInstance()->setWritablePath(_folder.path());
+        FileUtils::getInstance()->setWritablePath(_folder.path() + "/");
     }
     void TearDown() override {
         FileUtils::getInstance()->setWritablePath(_previousWritablePath);
         AutoreleasePool::getInstance()->clear();
     }
 
-    RenderTempFolder _folder;
+    TestDir _folder;
     std::string _previousWritablePath;
 };
 
@@ -96,7 +97,7 @@ TEST_F(RenderTextureSaveThreadedTest, DrawNodeRectangleSavedToPngReadsBackWithTh
     EXPECT_EQ(calls, 0); // written when the renderer next runs its queue
     renderAndFinishSaves();
     ASSERT_EQ(calls, 1);
-    EXPECT_EQ(savedPath, _folder.path() + "rect.png");
+    EXPECT_EQ(savedPath, _folder.file("rect.png"));
 
     Image image;
     ASSERT_TRUE(image.initWithImageFile(savedPath));
@@ -124,7 +125,7 @@ TEST_F(RenderTextureSaveThreadedTest, SaveToFileTakesAbsolutePathsAndJpegAndRefu
     EXPECT_FALSE(target->saveToFile("picture.bmp"));
 
     std::string savedPath;
-    const std::string absolute = _folder.path() + "sub.jpg";
+    const std::string absolute = _folder.file("sub.jpg");
     ASSERT_TRUE(target->saveToFile(absolute, true,
                                    [&](RenderTexture*, const std::string& path) { savedPath = path; }));
     renderAndFinishSaves();
@@ -135,10 +136,10 @@ TEST_F(RenderTextureSaveThreadedTest, SaveToFileTakesAbsolutePathsAndJpegAndRefu
     EXPECT_NEAR(image.getData()[(4 * 8 + 4) * 3], 255, 4);
 
     // A failing write still reports its path.
-    ASSERT_TRUE(target->saveToFile(_folder.path() + "missing/folder/x.png", true,
+    ASSERT_TRUE(target->saveToFile(_folder.file("missing/folder/x.png"), true,
                                    [&](RenderTexture*, const std::string& path) { savedPath = path; }));
     renderAndFinishSaves();
-    EXPECT_EQ(savedPath, _folder.path() + "missing/folder/x.png");
+    EXPECT_EQ(savedPath, _folder.file("missing/folder/x.png"));
 }
 
 TEST_F(NodeRenderTest, RotatedScaledSpriteHitsTheExpectedPixels) {
@@ -285,7 +286,7 @@ TEST_F(NodeRenderTest, TextureCacheLoadsEachFileOnceAndForgetsOnRequest) {
     const std::vector<unsigned char> rgba = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255};
     Image source;
     ASSERT_TRUE(source.initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), 3, 1, 8));
-    const std::string path = _folder.path() + "strip.png";
+    const std::string path = _folder.file("strip.png");
     ASSERT_TRUE(source.saveToFile(path, false));
 
     TextureCache* cache = Director::getInstance()->getTextureCache();
@@ -306,8 +307,8 @@ TEST_F(NodeRenderTest, TextureCacheLoadsEachFileOnceAndForgetsOnRequest) {
     EXPECT_EQ(pixelAt(sprite->getTexture()->getPixels(), 2, 0), (Rgba{70, 80, 90, 255}));
     Texture2D* second = cache->addImage(path);
     EXPECT_NE(second, nullptr);
-    EXPECT_EQ(cache->addImage(_folder.path() + "missing.png"), nullptr);
-    EXPECT_EQ(Sprite::create(_folder.path() + "missing.png"), nullptr);
+    EXPECT_EQ(cache->addImage(_folder.file("missing.png")), nullptr);
+    EXPECT_EQ(Sprite::create(_folder.file("missing.png")), nullptr);
     cache->removeAllTextures();
     EXPECT_EQ(cache->getTextureForKey(path), nullptr);
 }

@@ -3,31 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "renderer/FrameBuffer.h"
-
-// A fresh folder under the system's temporary folder for one test, removed afterwards.
-class RenderTempFolder {
-  public:
-    RenderTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "unit_render_XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        _path = made ? std::string(made) + "/" : std::string();
-    }
-    ~RenderTempFolder() {
-        if (!_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(_path, ignored);
-        }
-    }
-    // Ends with "/".
-    const std::string& path() const { return _path; }
-
-  private:
-    std::string _path;
-};
 
 using Rgba = std::array<int, 4>;
 

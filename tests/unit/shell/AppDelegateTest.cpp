@@ -6,6 +6,7 @@
 #include "AppDelegate.h"
 #include "LuaEngine.h"
 #include "ShellTestSupport.h"
+#include "TestDir.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventCustom.h"
@@ -26,26 +27,29 @@ constexpr int kLogged = 2;
 // Runs in a child process: launches a delegate on a project whose main.lua is script, dispatches
 // the engine's message-box event with the user-data text, and reports through the exit code.
 [[noreturn]] void runErrorCase(const std::string& script, const char* userText) {
-    std::string project = shelltest::makeTempDir();
-    std::string src = project + "/base/src";
-    cocos2d::FileUtils::getInstance()->createDirectory(src);
-    shelltest::writeFile(src + "/main.lua", script);
-    cocos2d::FileUtils::getInstance()->setDefaultResourceRootPath(project);
-    cocos2d::FileUtils::getInstance()->addSearchPath(project + "/", true);
-
-    auto* app = new AppDelegate();
-    if (!app->applicationDidFinishLaunching()) std::_Exit(100);
-
-    auto* text = new cocos2d::__String(userText);
-    std::string output;
+    int code = 100; // the delegate did not launch
     {
-        shelltest::StdoutCapture capture;
-        cocos2d::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
-            "cocos2dx_messagebox_ok_clicked", text);
-        output = capture.finish();
+        // Scoped so that the folder goes before std::_Exit, which runs no destructors.
+        TestDir folder;
+        const std::string project = folder.path();
+        folder.write("base/src/main.lua", script);
+        cocos2d::FileUtils::getInstance()->setDefaultResourceRootPath(project);
+        cocos2d::FileUtils::getInstance()->addSearchPath(project + "/", true);
+
+        auto* app = new AppDelegate();
+        if (app->applicationDidFinishLaunching()) {
+            auto* text = new cocos2d::__String(userText);
+            std::string output;
+            {
+                shelltest::StdoutCapture capture;
+                cocos2d::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+                    "cocos2dx_messagebox_ok_clicked", text);
+                output = capture.finish();
+            }
+            code = (cocos2d::Director::getInstance()->isEnded() ? kEnded : 0) |
+                   (output.find("lua_error") != std::string::npos ? kLogged : 0);
+        }
     }
-    int code = (cocos2d::Director::getInstance()->isEnded() ? kEnded : 0) |
-               (output.find("lua_error") != std::string::npos ? kLogged : 0);
     std::_Exit(code);
 }
 

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
-#include "ShellTestSupport.h"
+#include "TestDir.h"
 
 extern char** environ;
 
@@ -27,37 +28,38 @@ int runClient(const std::vector<std::string>& options) {
     return WEXITSTATUS(status);
 }
 
-std::string makeProject(const std::string& mainLua) {
-    std::string dir = shelltest::makeTempDir();
-    shelltest::writeFile(dir + "/config.json",
-                         R"({"init_cfg": {"name": "Process", "width": 320, "height": 240}})");
-    if (!mainLua.empty()) {
-        std::string cmd = "mkdir -p " + dir + "/base/src";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        shelltest::writeFile(dir + "/base/src/main.lua", mainLua);
-    }
-    return dir;
+// Writes a project with mainLua as its first script (none when empty) into folder and gives its path.
+std::string makeProject(const TestDir& folder, const std::string& mainLua) {
+    folder.write("config.json", R"({"init_cfg": {"name": "Process", "width": 320, "height": 240}})");
+    if (!mainLua.empty()) folder.write("base/src/main.lua", mainLua);
+    return folder.path();
 }
 
 } // namespace
 
 TEST(ClientProcess, ScriptThatEndsTheDirectorExitsWithZero) {
-    std::string project = makeProject("cc.Director:getInstance():endToLua()");
+    TestDir projectFolder;
+    std::string project = makeProject(projectFolder, "cc.Director:getInstance():endToLua()");
     EXPECT_EQ(runClient({"-workdir", project, "-writable-path", project + "/w"}), 0);
 }
 
 TEST(ClientProcess, FailingOrMissingFirstScriptGivesNonZeroExitCode) {
-    std::string failing = makeProject("error('first script fails')");
+    TestDir failingFolder;
+    std::string failing = makeProject(failingFolder, "error('first script fails')");
     EXPECT_NE(runClient({"-workdir", failing}), 0);
-    std::string syntax = makeProject("this is not lua");
+    TestDir syntaxFolder;
+    std::string syntax = makeProject(syntaxFolder, "this is not lua");
     EXPECT_NE(runClient({"-workdir", syntax}), 0);
-    std::string missing = makeProject("");
+    TestDir missingFolder;
+    std::string missing = makeProject(missingFolder, "");
     EXPECT_NE(runClient({"-workdir", missing}), 0);
 }
 
 TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
-    std::string project = makeProject("print('from the script') cc.Director:getInstance():endToLua()");
+    TestDir projectFolder;
+    std::string project =
+        makeProject(projectFolder, "print('from the script') cc.Director:getInstance():endToLua()");
     ASSERT_EQ(runClient({"-workdir", project, "-write-debug-log", "run.log"}), 0);
-    std::string log = shelltest::readFile(project + "/run.log");
+    std::string log = projectFolder.read("run.log");
     EXPECT_NE(log.find("from the script\n"), std::string::npos) << log;
 }

@@ -2,42 +2,48 @@
 
 #include "ConfigParser.h"
 #include "ShellTestSupport.h"
+#include "TestDir.h"
 
 namespace {
 
-std::string writeConfig(const std::string& text) {
-    std::string path = shelltest::makeTempDir() + "/config.json";
-    shelltest::writeFile(path, text);
-    return path;
+// Writes text as the folder's config.json and gives its path.
+std::string writeConfig(const TestDir& dir, const std::string& text) {
+    dir.write("config.json", text);
+    return dir.file("config.json");
 }
 
 } // namespace
 
 TEST(ConfigParser, LargerSideIsWidthThenOrientationOrdersTheSides) {
+    TestDir dir;
     auto* parser = ConfigParser::getInstance();
     parser->readConfig(writeConfig(
-        R"({"init_cfg": {"name": "Fish Hall", "width": 640, "height": 960, "isLandscape": true}})"));
+        dir, R"({"init_cfg": {"name": "Fish Hall", "width": 640, "height": 960, "isLandscape": true}})"));
     EXPECT_EQ(parser->getInitViewSize(), cocos2d::Size(960, 640));
     EXPECT_TRUE(parser->isLanscape());
     EXPECT_EQ(parser->getInitViewName(), "Fish Hall");
 
-    parser->readConfig(writeConfig(R"({"init_cfg": {"width": 960, "height": 640, "isLandscape": false}})"));
+    parser->readConfig(
+        writeConfig(dir, R"({"init_cfg": {"width": 960, "height": 640, "isLandscape": false}})"));
     EXPECT_EQ(parser->getInitViewSize(), cocos2d::Size(640, 960));
     EXPECT_FALSE(parser->isLanscape());
     EXPECT_EQ(parser->getInitViewName(), "Fish Hall") << "members that are absent keep their values";
 }
 
 TEST(ConfigParser, SizeNeedsBothSides) {
+    TestDir dir;
     auto* parser = ConfigParser::getInstance();
-    parser->readConfig(writeConfig(R"({"init_cfg": {"width": 800, "height": 600, "isLandscape": true}})"));
-    parser->readConfig(writeConfig(R"({"init_cfg": {"width": 1280}})"));
+    parser->readConfig(
+        writeConfig(dir, R"({"init_cfg": {"width": 800, "height": 600, "isLandscape": true}})"));
+    parser->readConfig(writeConfig(dir, R"({"init_cfg": {"width": 1280}})"));
     EXPECT_EQ(parser->getInitViewSize(), cocos2d::Size(800, 600));
 }
 
 TEST(ConfigParser, BadJsonIsLoggedAndChangesNothing) {
+    TestDir dir;
     auto* parser = ConfigParser::getInstance();
-    parser->readConfig(writeConfig(R"({"init_cfg": {"name": "Before", "width": 800, "height": 600}})"));
-    const std::string bad = writeConfig(R"({"init_cfg": {"name": "After", "width": 1024,)");
+    parser->readConfig(writeConfig(dir, R"({"init_cfg": {"name": "Before", "width": 800, "height": 600}})"));
+    const std::string bad = writeConfig(dir, R"({"init_cfg": {"name": "After", "width": 1024,)");
     std::string output;
     {
         shelltest::StdoutCapture capture;
@@ -48,13 +54,15 @@ TEST(ConfigParser, BadJsonIsLoggedAndChangesNothing) {
     EXPECT_EQ(parser->getInitViewName(), "Before");
     EXPECT_EQ(parser->getInitViewSize(), cocos2d::Size(800, 600));
 
-    parser->readConfig(shelltest::makeTempDir() + "/missing/config.json");
+    parser->readConfig(dir.file("missing/config.json"));
     EXPECT_EQ(parser->getInitViewName(), "Before") << "a missing file changes nothing";
 }
 
 TEST(ConfigParser, ScreenSizeList) {
+    TestDir dir;
     auto* parser = ConfigParser::getInstance();
     parser->readConfig(writeConfig(
+        dir,
         R"({"init_cfg": {}, "simulator_screen_size": [{"title": "iPhone", "width": 640, "height": 960},
                                                       {"title": "Wide", "width": 1280, "height": 720}]})"));
     ASSERT_EQ(parser->getScreenSizeCount(), 2);

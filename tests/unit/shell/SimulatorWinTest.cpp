@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "AppEvent.h"
@@ -9,6 +10,7 @@
 #include "PlayerProtocol.h"
 #include "ShellTestSupport.h"
 #include "SimulatorWin.h"
+#include "TestDir.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -19,12 +21,12 @@
 
 namespace {
 
-std::string makeProject(const std::string& name, int width, int height) {
-    std::string dir = shelltest::makeTempDir();
-    shelltest::writeFile(dir + "/config.json", R"({"init_cfg": {"name": ")" + name + R"(", "width": )" +
-                                                   std::to_string(width) + R"(, "height": )" +
-                                                   std::to_string(height) + R"(, "isLandscape": true}})");
-    return dir;
+// Writes a project's config.json into folder and gives the folder's path.
+std::string makeProject(const TestDir& folder, const std::string& name, int width, int height) {
+    folder.write("config.json", R"({"init_cfg": {"name": ")" + name + R"(", "width": )" +
+                                    std::to_string(width) + R"(, "height": )" + std::to_string(height) +
+                                    R"(, "isLandscape": true}})");
+    return folder.path();
 }
 
 void sendCopyData(os::HWND window, uintptr_t kind, const char* text) {
@@ -44,7 +46,8 @@ void clickMenu(os::HWND window, const std::string& menuId) {
 } // namespace
 
 TEST(ShellSettings, SingleArgumentIsProjectFolderWithDebuggerKind2) {
-    std::string project = makeProject("Single", 800, 600);
+    TestDir projectFolder;
+    std::string project = makeProject(projectFolder, "Single", 800, 600);
     SimulatorWin::setArguments({"client", project});
     SimulatorWin shell;
     shell.loadProjectSettings();
@@ -54,7 +57,8 @@ TEST(ShellSettings, SingleArgumentIsProjectFolderWithDebuggerKind2) {
 }
 
 TEST(ShellSettings, TwoArgumentsLeaveProjectFolderEmptyButAbsoluteFirstArgumentLocatesConfig) {
-    std::string project = makeProject("From First Argument", 1024, 768);
+    TestDir projectFolder;
+    std::string project = makeProject(projectFolder, "From First Argument", 1024, 768);
     SimulatorWin::setArguments({"client", project, "-scale", "2"});
     SimulatorWin shell;
     shell.loadProjectSettings();
@@ -66,7 +70,8 @@ TEST(ShellSettings, TwoArgumentsLeaveProjectFolderEmptyButAbsoluteFirstArgumentL
 }
 
 TEST(ShellSettings, CommandLineOverridesConfigFrame) {
-    std::string project = makeProject("Override", 640, 960);
+    TestDir projectFolder;
+    std::string project = makeProject(projectFolder, "Override", 640, 960);
     SimulatorWin::setArguments({"client", "-workdir", project, "-resolution", "1280x720"});
     SimulatorWin shell;
     shell.loadProjectSettings();
@@ -78,7 +83,9 @@ TEST(ShellSettings, CommandLineOverridesConfigFrame) {
 class ShellWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        project = makeProject("Shell Window", 480, 320);
+        // No real window or modal box, even when the program is started by hand on a desktop.
+        setenv("CLIENT_HEADLESS", "1", 1);
+        project = makeProject(folder(), "Shell Window", 480, 320);
         SimulatorWin::setArguments({"client", "-workdir", project, "-write-debug-log", "logs.txt",
                                     "-position", "30,40", "-writable-path", project + "/save"});
         shell = SimulatorWin::getInstance();
@@ -88,7 +95,13 @@ class ShellWindow : public ::testing::Test {
         window = shell->getWindowHandle();
     }
 
-    static std::string debugLog() { return shelltest::readFile(project + "/logs.txt"); }
+    static std::string debugLog() { return folder().read("logs.txt"); }
+
+    // The project folder, kept to the end of the program: the shell goes on using it after the suite.
+    static const TestDir& folder() {
+        static const TestDir dir;
+        return dir;
+    }
 
     static std::string project;
     static SimulatorWin* shell;
@@ -149,12 +162,13 @@ TEST_F(ShellWindow, DropOfThreeFilesDispatchesTheFirstOnce) {
 
 TEST_F(ShellWindow, DroppedFolderWithConfigBecomesProject) {
     const std::string before = shell->getProjectConfig().getProjectDir();
-    std::string bare = shelltest::makeTempDir();
-    ASSERT_TRUE(os::sendDropFiles(window, {bare}));
+    TestDir bare;
+    ASSERT_TRUE(os::sendDropFiles(window, {bare.path()}));
     EXPECT_EQ(shell->getProjectConfig().getProjectDir(), before)
         << "a folder without config.json changes nothing";
 
-    std::string other = makeProject("Dropped", 800, 600);
+    TestDir otherFolder;
+    std::string other = makeProject(otherFolder, "Dropped", 800, 600);
     ASSERT_TRUE(os::sendDropFiles(window, {other}));
     EXPECT_EQ(shell->getProjectConfig().getProjectDir(), other + "/");
     EXPECT_EQ(shell->getProjectConfig().getWritableRealPath(), other + "/");
@@ -215,7 +229,8 @@ TEST(ShellSettings, ProgramAloneRunsTheCurrentFolder) {
     EXPECT_EQ(shell.getProjectConfig().getProjectDir(), current + "/");
     EXPECT_EQ(shell.getProjectConfig().getWritableRealPath(), current + "/");
 
-    std::string project = makeProject("Alone", 800, 600);
+    TestDir projectFolder;
+    std::string project = makeProject(projectFolder, "Alone", 800, 600);
     SimulatorWin::setArguments({"client", project});
     SimulatorWin single;
     single.loadSettingsFromCurrentDirectory();

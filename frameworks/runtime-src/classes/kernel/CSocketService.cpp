@@ -132,7 +132,8 @@ void CSocketService::Run() {
         if (m_bAlive && m_bRunning) {
             if (!m_pSocket->OnEventSocketCreate(AF_INET, SOCK_STREAM, 0)) throw kRunErrSocketCreate;
             if (!m_pSocket->Connect(m_szHost, m_wPort)) throw kRunErrConnect;
-            if (!SendPacket(0, 2, nullptr, 0)) throw kRunErrHelloSend;
+            // A service closed while it was connecting says no hello and posts nothing.
+            if (!m_bAlive || !SendPacket(0, 2, nullptr, 0)) throw kRunErrHelloSend;
             m_bLinked = true;
             if (!m_pMsgHandler) throw kRunErrNoKernel;
             m_pMsgHandler->PushMessage(kMsgSocketConnected, static_cast<uint32_t>(m_nId), 0, 0, nullptr, 0);

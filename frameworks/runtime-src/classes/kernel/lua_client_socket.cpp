@@ -49,7 +49,7 @@ int l_connectSocket(lua_State* L) {
     auto port = static_cast<uint16_t>(toInt(L, 3));
     bool connected;
     if (argsAfterSelf(L) == 3) {
-        uint8_t key[kKeyField];
+        uint8_t key[kKeyField] = {};
         size_t length = 0;
         const char* text = lua_tolstring(L, 4, &length);
         Utf8ToUtf16Le(text, text ? length : 0, reinterpret_cast<char*>(key), sizeof key);

@@ -147,9 +147,11 @@ void RenderTexture::onSaveToFile() {
     const std::string fullPath = _saveFullPath;
     const bool toRGB = !_saveRGBA;
     auto written = std::make_shared<bool>(false);
+    // The I/O thread only reads the image; its reference is given up here, on the main thread.
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::TaskType::TASK_IO,
-        [this, fullPath, written](void*) {
+        [this, image, fullPath, written](void*) {
+            image->release();
             if (!*written) {
                 log("RenderTexture: could not write %s", fullPath.c_str());
             }
@@ -161,11 +163,7 @@ void RenderTexture::onSaveToFile() {
             }
             release();
         },
-        nullptr,
-        [image, fullPath, toRGB, written] {
-            *written = image->saveToFile(fullPath, toRGB);
-            image->release();
-        });
+        nullptr, [image, fullPath, toRGB, written] { *written = image->saveToFile(fullPath, toRGB); });
 }
 
 void RenderTexture::visit(Renderer* renderer, const AffineTransform& parentTransform) {

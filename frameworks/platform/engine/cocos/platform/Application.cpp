@@ -94,6 +94,7 @@ bool Application::openURL(const std::string& url) {
 
 int Application::run() {
     MainThread::claim();
+    initGLContextAttrs();
     if (!applicationDidFinishLaunching()) {
         return 1;
     }

@@ -54,8 +54,8 @@ public:
 
     static Application* getInstance();
 
-    // Calls applicationDidFinishLaunching (false: returns 1), then runs frames at the animation
-    // interval until the window closes or Director::end(); returns 0.
+    // Calls initGLContextAttrs, then applicationDidFinishLaunching (false: returns 1), then runs frames
+    // at the animation interval until the window closes or Director::end(); returns 0.
     int run();
 
 private:

@@ -49,13 +49,15 @@ float MathAide::CalcDistance(float x1, float y1, float x2, float y2) {
 
 int MathAide::Factorial(int n) {
     std::int32_t result = 1;
-    for (std::int32_t i = 2; i <= n; ++i) result = WrapMultiply(result, i);
+    // From 34! on the product holds 2^32 and stays 0; stopping there also ends the loop for any n.
+    for (std::int32_t i = 2; i <= n && result != 0; ++i) result = WrapMultiply(result, i);
     return result;
 }
 
 int MathAide::Combination(int n, int r) {
     const std::int32_t numerator = Factorial(n);
-    const std::int32_t divisor = WrapMultiply(Factorial(r), Factorial(n - r));
+    const auto difference = static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - static_cast<std::uint32_t>(r));
+    const std::int32_t divisor = WrapMultiply(Factorial(r), Factorial(difference));
     // The wrapped divisor may be 0 (from 34! on) or -1 under INT_MIN: both would trap.
     if (divisor == 0) return 0;
     if (divisor == -1) return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(numerator));

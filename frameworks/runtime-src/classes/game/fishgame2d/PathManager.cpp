@@ -92,7 +92,9 @@ PathManager::JsonPaths PathManager::ParseJsonPaths(const std::string& fileName) 
     if (bytes == nullptr) return paths;
     rapidjson::Document document;
     if (size > 0 && bytes[0] != 0) {
-        document.Parse(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+        // Iterative: a damaged file nesting arrays deeply cannot exhaust the stack.
+        document.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(bytes),
+                                                       static_cast<std::size_t>(size));
     }
     std::free(bytes);
     if (document.HasParseError() || !document.IsArray()) return paths;

@@ -80,6 +80,7 @@ eq(math.floor(MathAide:CalcAngle(0, 1, 0, 0) * 1e6), 3141592, "CalcAngle")
 eq(MathAide:Factorial("5"), 120, "Factorial")
 eq(MathAide:Combination(12, 6), 924, "Combination")
 eq(MathAide:Combination(34, 0), 0, "Combination with a wrapped zero divisor")
+eq(MathAide:Factorial(2147483647), 0, "Factorial of the largest int ends at once")
 
 -- Conversions: a number as a file name, a table with mixed elements, nil as false.
 write("101", points(ramp(5, 0)))

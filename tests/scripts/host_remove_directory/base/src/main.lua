@@ -28,6 +28,11 @@ check(exists(root .. "/.hidden") and exists(root .. "/keep/.dot"), "dot entries 
 check(not exists(root .. "/keep/gone.txt"), "other entries beside a dot entry removed")
 check(not exists(root .. "/link"), "link removed")
 check(exists(work .. "/outside/precious.txt"), "link target untouched")
+-- A link named with a trailing separator goes as a link too.
+check(os.execute("ln -s '" .. work .. "/outside' '" .. root .. "/link'") == 0, "make link again")
+check(removeDirectory(root .. "/link/") == true, "removeDirectory of link/")
+check(exists(work .. "/outside/precious.txt"), "link/ target untouched")
+check(not exists(root .. "/link"), "link/ removed")
 
 -- The current folder is the project folder before and after.
 local before = io.open("config.json")
