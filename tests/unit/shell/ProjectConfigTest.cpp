@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "ProjectConfig.h"
@@ -35,6 +37,10 @@ TEST(ProjectConfig, FoldersAreNormalisedWithTrailingSeparator) {
 
     auto macro = parse({"-workdir", "/p/demo", "-writable-path", "$(PROJDIR)/save"});
     EXPECT_EQ(macro.getWritableRealPath(), "/p/demo/save/");
+
+    // The shell enters the project folder before it looks scripts up, so a relative one is made absolute.
+    auto relative = parse({"-workdir", "samples/../demo"});
+    EXPECT_EQ(relative.getProjectDir(), std::filesystem::current_path().string() + "/demo/");
 }
 
 TEST(ProjectConfig, ResolutionForms) {

@@ -15,6 +15,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
+#include "platform/GLView.h"
 #include "tolua_fix.h"
 
 using namespace cocos2d;
@@ -119,6 +120,25 @@ int lua_cocos2dx_Director_getWinSize(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) return luaBindingArgCountError(L, "cc.Director:getWinSize", argc, 0);
     size_to_luaval(L, cobj->getWinSize());
+    return 1;
+}
+
+int lua_cocos2dx_Director_getOpenGLView(lua_State* L) {
+    auto* cobj = luaBindingSelf<Director>(L, "cc.Director");
+    if (!cobj) return luaBindingInvalidCobj(L, "lua_cocos2dx_Director_getOpenGLView");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) return luaBindingArgCountError(L, "cc.Director:getOpenGLView", argc, 0);
+    object_to_luaval<GLView>(L, "cc.GLView", cobj->getOpenGLView());
+    return 1;
+}
+
+// Scripts that must end by themselves without a display (the demo, script tests) ask the view.
+int lua_cocos2dx_GLView_isHeadless(lua_State* L) {
+    auto* cobj = luaBindingSelf<GLView>(L, "cc.GLView");
+    if (!cobj) return luaBindingInvalidCobj(L, "lua_cocos2dx_GLView_isHeadless");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) return luaBindingArgCountError(L, "cc.GLView:isHeadless", argc, 0);
+    lua_pushboolean(L, cobj->isHeadless());
     return 1;
 }
 
@@ -509,6 +529,7 @@ int register_all_cocos2dx_base(lua_State* L) {
                                         {"runWithScene", lua_cocos2dx_Director_runWithScene},
                                         {"replaceScene", lua_cocos2dx_Director_replaceScene},
                                         {"getWinSize", lua_cocos2dx_Director_getWinSize},
+                                        {"getOpenGLView", lua_cocos2dx_Director_getOpenGLView},
                                         {"getVisibleSize", lua_cocos2dx_Director_getVisibleSize},
                                         {"getAnimationInterval", lua_cocos2dx_Director_getAnimationInterval},
                                         {"setAnimationInterval", lua_cocos2dx_Director_setAnimationInterval},
@@ -516,6 +537,9 @@ int register_all_cocos2dx_base(lua_State* L) {
                                         {"endToLua", lua_cocos2dx_Director_end},
                                         {nullptr, nullptr}};
     registerLuaClass<Director>(L, "Director", "cc.Director", "", director);
+
+    static const luaL_Reg glview[] = {{"isHeadless", lua_cocos2dx_GLView_isHeadless}, {nullptr, nullptr}};
+    registerLuaClass<GLView>(L, "GLView", "cc.GLView", "cc.Ref", glview);
 
     static const luaL_Reg scheduler[] = {
         {"scheduleScriptFunc", lua_cocos2dx_Scheduler_scheduleScriptFunc},

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "base/Log.h"
@@ -61,7 +62,16 @@ std::string ProjectConfig::normalizePath(const std::string& path) {
 }
 
 void ProjectConfig::setProjectDir(const std::string& projectDir) {
-    _projectDir = withTrailingSlash(projectDir);
+    // Absolute, because the shell makes the project folder the current folder and then looks
+    // scripts up under it: a relative name would be taken twice.
+    std::string dir = normalizePath(projectDir);
+    const bool absolute = !dir.empty() && (dir.front() == '/' || (dir.size() > 1 && dir[1] == ':'));
+    if (!dir.empty() && !absolute) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(dir, ec);
+        if (!ec) dir = full.lexically_normal().string();
+    }
+    _projectDir = withTrailingSlash(dir);
 }
 
 void ProjectConfig::setWritablePath(const std::string& writablePath) {

@@ -49,10 +49,7 @@ local function buildScene()
 end
 
 local function isHeadless()
-    if os.getenv("CLIENT_HEADLESS") == "1" then return true end
-    local windows = package.config:sub(1, 1) == "\\"
-    local display = os.getenv("DISPLAY") or os.getenv("WAYLAND_DISPLAY")
-    return not windows and (display == nil or display == "")
+    return cc.Director:getInstance():getOpenGLView():isHeadless()
 end
 
 -- Renders the scene into a texture and saves it as a PNG under the writable path; done() runs once

@@ -19,6 +19,10 @@ int scaled(float side, float zoom) {
     return std::max(1, static_cast<int>(std::lround(side * zoom)));
 }
 
+bool isOffscreenDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
 // Why this process has no window, or empty when a window can be tried.
 std::string headlessReason() {
     const char* forced = std::getenv("CLIENT_HEADLESS");
@@ -26,7 +30,7 @@ std::string headlessReason() {
         return "CLIENT_HEADLESS=1 is set";
     }
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+    if (isOffscreenDriver(driver)) {
         return std::string("SDL_VIDEODRIVER is ") + driver;
     }
     const char* display = std::getenv("DISPLAY");
@@ -64,6 +68,12 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     if (reason.empty()) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             reason = std::string("SDL video did not start: ") + SDL_GetError();
+        } else if (isOffscreenDriver(SDL_GetCurrentVideoDriver())) {
+            // SDL falls back to an off-screen driver when the display cannot be opened: nobody
+            // could see or close that window, so it is headless.
+            reason = std::string("the display could not be opened (SDL chose the ") +
+                     SDL_GetCurrentVideoDriver() + " video driver)";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
         } else {
             const Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
             _sdlWindow = SDL_CreateWindow(viewName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
