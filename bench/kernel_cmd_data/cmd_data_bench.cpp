@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "BenchTiming.h"
 #include "CCmd_Data.h"
 #include "base/AutoreleasePool.h"
 
@@ -14,14 +15,6 @@ using cocos2d::CCmd_Data;
 namespace {
 
 double g_anchorNs = 0;
-
-template <typename Body> double TimedLoop(benchmark::State& state, Body body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    auto elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    return state.iterations() ? elapsed / double(state.iterations()) : 0;
-}
 
 // The 40 fields: 10 rounds of byte, int, score and a 16-unit string.
 void BM_RawFieldsAnchor(benchmark::State& state) {

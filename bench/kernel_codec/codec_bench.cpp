@@ -5,20 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "PacketCodec.h"
 
 namespace {
 
 constexpr size_t kPacketSize = 4096;
 double g_anchorNs = 0;
-
-template <typename Body> double TimedLoop(benchmark::State& state, Body body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    auto elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    return state.iterations() ? elapsed / double(state.iterations()) : 0;
-}
 
 void BM_MemcpyAnchor(benchmark::State& state) {
     std::vector<uint8_t> source(kPacketSize, 0x5A), target(kPacketSize);

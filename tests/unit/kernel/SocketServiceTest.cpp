@@ -20,6 +20,7 @@
 #include "CTulvanKernel.h"
 #include "KernelMessage.h"
 #include "PacketCodec.h"
+#include "RefusingPort.h"
 #include "TestGameServer.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
@@ -333,16 +334,10 @@ TEST_F(SocketServiceThreaded, CloseWithAPacketInFlightPostsNothing) {
 }
 
 TEST_F(SocketServiceThreaded, FailedConnectWaitsForCloseBeforeRelease) {
-    // A port that is bound but not listening refuses connections, and nothing else can take it meanwhile.
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
 
-    EXPECT_TRUE(m_service->Connect("127.0.0.1", ntohs(address.sin_port), nullptr))
+    EXPECT_TRUE(m_service->Connect("127.0.0.1", refusing.port(), nullptr))
         << "true means only started";
     ASSERT_TRUE(Pump([this] {
         std::lock_guard<std::mutex> lock(m_logMutex);
@@ -357,7 +352,6 @@ TEST_F(SocketServiceThreaded, FailedConnectWaitsForCloseBeforeRelease) {
     EXPECT_EQ(m_lines.back(), "didnot delete cash");
     EXPECT_EQ(m_failures, 1) << "the event comes once";
     EXPECT_TRUE(m_messages.empty());
-    ::close(probe);
 }
 
 // The socket of this process that is sending its connection request, or -1.

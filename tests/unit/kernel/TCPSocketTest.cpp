@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CTCPSocket.h"
+#include "RefusingPort.h"
 #include "TestGameServer.h"
 
 using namespace std::chrono_literals;
@@ -48,17 +49,10 @@ TEST(TCPSocket, DottedAndNamePathsReachTheServer) {
 }
 
 TEST(TCPSocket, RefusedAndUnresolvableHostsFail) {
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    // Bound but not listening: the port refuses, and nothing else can take it meanwhile.
+    RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
     CTCPSocket socket;
-    EXPECT_FALSE(socket.Connect("127.0.0.1", ntohs(address.sin_port)));
-    ::close(probe);
+    EXPECT_FALSE(socket.Connect("127.0.0.1", refusing.port()));
     // A label longer than 63 characters fails inside the resolver, before any query is sent.
     EXPECT_FALSE(socket.Connect(std::string(70, 'a').c_str(), 1));
 }

@@ -60,25 +60,10 @@ Scheduler::~Scheduler() {
 
 void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float interval, unsigned int repeat,
                          float delay, bool paused, const std::string& key) {
-    for (Timer* timer : _timers) {
-        if (timer->matches(target, key, nullptr)) {
-            // Scheduling the same key again only changes its interval.
-            timer->interval = interval;
-            return;
-        }
-    }
     auto* timer = new Timer;
     timer->callback = callback;
-    timer->target = target;
     timer->key = key;
-    timer->interval = interval;
-    timer->repeat = repeat;
-    timer->delay = delay;
-    timer->useDelay = delay > 0;
-    _timers.push_back(timer);
-    if (paused) {
-        pauseTarget(target);
-    }
+    addTimer(timer, target, interval, repeat, delay, paused);
 }
 
 void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float interval, bool paused,
@@ -88,14 +73,21 @@ void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float in
 
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
                          bool paused) {
-    for (Timer* timer : _timers) {
-        if (timer->matches(target, std::string(), selector)) {
-            timer->interval = interval;
+    auto* timer = new Timer;
+    timer->selector = selector;
+    addTimer(timer, target, interval, repeat, delay, paused);
+}
+
+void Scheduler::addTimer(Timer* timer, void* target, float interval, unsigned int repeat, float delay,
+                         bool paused) {
+    for (Timer* existing : _timers) {
+        if (existing->matches(target, timer->key, timer->selector)) {
+            // Scheduling the same callback again only changes its interval.
+            existing->interval = interval;
+            delete timer;
             return;
         }
     }
-    auto* timer = new Timer;
-    timer->selector = selector;
     timer->target = target;
     timer->interval = interval;
     timer->repeat = repeat;

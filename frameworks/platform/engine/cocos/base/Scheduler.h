@@ -48,6 +48,8 @@ public:
 
 private:
     struct Timer;
+    // Takes the timer, or only updates the interval of the one already scheduled for it.
+    void addTimer(Timer* timer, void* target, float interval, unsigned int repeat, float delay, bool paused);
     void sweep();
 
     std::vector<Timer*> _timers;
