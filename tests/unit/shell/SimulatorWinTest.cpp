@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "AppEvent.h"
 #include "ConfigParser.h"
@@ -256,7 +257,11 @@ TEST_F(ShellWindow, ExitMenuEndsTheMainLoop) {
     EXPECT_EXIT(
         {
             clickMenu(window, "EXIT_MENU");
-            std::_Exit(cocos2d::Director::getInstance()->isEnded() ? 7 : 0);
+            const int code = cocos2d::Director::getInstance()->isEnded() ? 7 : 0;
+            // _Exit skips destructors: the child's copy of the suite's folder goes first.
+            std::error_code ignored;
+            std::filesystem::remove_all(folder().path(), ignored);
+            std::_Exit(code);
         },
         ::testing::ExitedWithCode(7), "");
     EXPECT_FALSE(cocos2d::Director::getInstance()->isEnded());
