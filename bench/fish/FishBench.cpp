@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -114,18 +116,17 @@ void BM_PlaceAnchor_FlatArray(benchmark::State& state) {
     for (std::size_t i = 0; i < flat.size(); ++i) flat[i] = {float(i % kPoints), 1, 2};
     auto& fish = Fish();
     double now = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        now += 16;
-        for (int f = 0; f < kFish; ++f) {
-            const int frame = static_cast<int>(now * 0.0625) % kPoints;
-            const PathPoint& p = flat[static_cast<std::size_t>(f % kPaths) * kPoints + static_cast<std::size_t>(frame)];
-            fish[static_cast<std::size_t>(f)]->setRotation(-p.angle);
-            fish[static_cast<std::size_t>(f)]->setPosition(p.x + 1, p.y + 1);
-        }
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
-    g_placeAnchorNs = ns / (static_cast<double>(state.iterations()) * kFish);
+    g_placeAnchorNs = TimedLoop(state, [&] {
+                          now += 16;
+                          for (int f = 0; f < kFish; ++f) {
+                              const int frame = static_cast<int>(now * 0.0625) % kPoints;
+                              const PathPoint& p = flat[static_cast<std::size_t>(f % kPaths) * kPoints +
+                                                        static_cast<std::size_t>(frame)];
+                              fish[static_cast<std::size_t>(f)]->setRotation(-p.angle);
+                              fish[static_cast<std::size_t>(f)]->setPosition(p.x + 1, p.y + 1);
+                          }
+                      }) /
+                      kFish;
     state.SetItemsProcessed(state.iterations() * kFish);
     state.counters["ns_per_fish"] = g_placeAnchorNs;
 }
@@ -141,13 +142,11 @@ void PlaceAll(NewPathManager* manager, double now) {
 void BM_SetNodePos(benchmark::State& state) {
     NewPathManager* manager = LoadedManager();
     double now = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        now = now >= (kPoints - 1) * 16 ? 0 : now + 16;
-        PlaceAll(manager, now);
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
-    const double perFish = ns / (static_cast<double>(state.iterations()) * kFish);
+    const double perFish = TimedLoop(state, [&] {
+                               now = now >= (kPoints - 1) * 16 ? 0 : now + 16;
+                               PlaceAll(manager, now);
+                           }) /
+                           kFish;
     // One more frame of 2,000 placements, counted alone: it must allocate nothing.
     const long allocationsBefore = g_allocations.load();
     PlaceAll(manager, 160);
@@ -195,16 +194,14 @@ lua_State* ScriptState() {
 double RunScriptLoop(benchmark::State& state, const char* function) {
     lua_State* L = ScriptState();
     double now = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    const double ns = TimedLoop(state, [&] {
         now = now >= (kPoints - 1) * 16 ? 0 : now + 16;
         lua_getglobal(L, function);
         lua_pushnumber(L, now);
         lua_call(L, 1, 0);
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+    });
     state.SetItemsProcessed(state.iterations() * kFish);
-    return ns / (static_cast<double>(state.iterations()) * kFish);
+    return ns / kFish;
 }
 
 void BM_ScriptAnchor_EmptyNativeCall(benchmark::State& state) {
