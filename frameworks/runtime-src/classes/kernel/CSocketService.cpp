@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "../BuildSettings.h"
+#include "BuildSettings.h"
 #include "CTCPSocket.h"
 #include "CTulvanKernel.h"
 #include "Converters.h"

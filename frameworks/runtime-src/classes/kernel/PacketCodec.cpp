@@ -1,6 +1,6 @@
 #include "PacketCodec.h"
 
-#include "../BuildSettings.h"
+#include "BuildSettings.h"
 
 namespace {
 
