@@ -5,6 +5,9 @@ extern "C" {
 #include "lua.h"
 }
 
+#include <cstdio>
+#include <exception>
+
 #include "LuaBindingErrors.h"
 #include "tolua++.h"
 
@@ -29,4 +32,35 @@ template <class T> T* luaBindingSelf(lua_State* L, const char* type) {
     tolua_Error err;
     if (!tolua_isusertype(L, 1, type, 0, &err)) return nullptr;
     return static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+}
+
+// A binding's native work runs apart from Lua's errors: Lua raises with longjmp, which would skip the
+// destructors of C++ objects alive in the frame, and a C++ exception must never cross into the VM.
+// The form is: read and check the arguments into plain values, run the C++ work through
+// luaBindingRunNative, and raise with luaBindingRaise only after its scope has ended.
+enum class LuaNativeOutcome { Ok, BadArguments, Fault };
+
+struct LuaNativeFault {
+    char text[256] = {0};
+};
+
+// Runs body (a callable returning true when its arguments were good); a C++ exception becomes the
+// fault's text.
+template <class Body> LuaNativeOutcome luaBindingRunNative(Body&& body, LuaNativeFault& fault) noexcept {
+    try {
+        return body() ? LuaNativeOutcome::Ok : LuaNativeOutcome::BadArguments;
+    } catch (const std::exception& error) {
+        std::snprintf(fault.text, sizeof fault.text, "%s", error.what());
+    } catch (...) {
+        std::snprintf(fault.text, sizeof fault.text, "unknown native error");
+    }
+    return LuaNativeOutcome::Fault;
+}
+
+// Raises the error of a failed outcome: the invalid-arguments text with the binding's function name,
+// or the fault's text. Never returns.
+inline int luaBindingRaise(lua_State* L, LuaNativeOutcome outcome, const char* functionName,
+                           const LuaNativeFault& fault) {
+    if (outcome == LuaNativeOutcome::BadArguments) return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, functionName);
+    return luaL_error(L, "%s", fault.text);
 }

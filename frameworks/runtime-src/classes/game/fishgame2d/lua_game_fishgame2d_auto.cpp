@@ -26,27 +26,6 @@ namespace {
 
 constexpr const char* kManagerType = "game.NewPathManager";
 
-enum class Outcome { Ok, BadArguments, Fault };
-
-// Runs the native part of a binding; a C++ exception becomes a fault text instead of crossing into Lua.
-template <class Body>
-Outcome RunNative(Body&& body, char (&fault)[256]) noexcept {
-    try {
-        return body() ? Outcome::Ok : Outcome::BadArguments;
-    } catch (const std::exception& error) {
-        std::snprintf(fault, sizeof fault, "%s", error.what());
-    } catch (...) {
-        std::snprintf(fault, sizeof fault, "unknown native error");
-    }
-    return Outcome::Fault;
-}
-
-// Raises the text of a failed outcome.
-int Raise(lua_State* L, Outcome outcome, const char* functionName, const char* fault) {
-    if (outcome == Outcome::BadArguments) return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, functionName);
-    return luaL_error(L, "%s", fault);
-}
-
 // Leaves the first value as the one result, so that method calls chain.
 int ReturnFirst(lua_State* L) {
     lua_settop(L, 1);
@@ -94,8 +73,8 @@ using ThreadLoadList = void (NewPathManager::*)(const std::vector<std::string>&,
 int BindLoadOne(lua_State* L, const char* kName, const char* kFunction, LoadOne load) {
     CHECK_COUNT(LUA_BINDING_ERR_ARG_COUNT, 1);
     SELF_OR_RAISE(cobj);
-    char fault[256];
-    const Outcome outcome = RunNative(
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
             std::string fileName;
             if (!luaval_to_std_string(L, 2, &fileName, kFunction)) return false;
@@ -103,7 +82,7 @@ int BindLoadOne(lua_State* L, const char* kName, const char* kFunction, LoadOne 
             return true;
         },
         fault);
-    if (outcome != Outcome::Ok) return Raise(L, outcome, kFunction, fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, kFunction, fault);
     return ReturnFirst(L);
 }
 
@@ -114,8 +93,8 @@ int BindLoadList(lua_State* L, const char* kName, const char* kFunction, LoadLis
     const int argc = lua_gettop(L) - 1;
     if (argc < 1 || argc > 3) return luaL_error(L, LUA_BINDING_ERR_ARG_COUNT, kName, argc, 1);
     SELF_OR_RAISE(cobj);
-    char fault[256];
-    const Outcome outcome = RunNative(
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
             std::vector<std::string> fileNames;
             if (!luaval_to_std_vector_string(L, 2, &fileNames, kFunction)) return false;
@@ -123,15 +102,15 @@ int BindLoadList(lua_State* L, const char* kName, const char* kFunction, LoadLis
             return true;
         },
         fault);
-    if (outcome != Outcome::Ok) return Raise(L, outcome, kFunction, fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, kFunction, fault);
     return ReturnFirst(L);
 }
 
 int BindThreadLoadList(lua_State* L, const char* kName, const char* kFunction, ThreadLoadList load) {
     CHECK_COUNT(LUA_BINDING_ERR_ARG_COUNT, 2);
     SELF_OR_RAISE(cobj);
-    char fault[256];
-    const Outcome outcome = RunNative(
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
             std::vector<std::string> fileNames;
             const bool converted = luaval_to_std_vector_string(L, 2, &fileNames, kFunction);
@@ -148,7 +127,7 @@ int BindThreadLoadList(lua_State* L, const char* kName, const char* kFunction, T
             return true;
         },
         fault);
-    if (outcome != Outcome::Ok) return Raise(L, outcome, kFunction, fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, kFunction, fault);
     return ReturnFirst(L);
 }
 
@@ -240,15 +219,15 @@ int lua_game_fishgame2d_NewPathManager_SetNodePos(lua_State* L) {
     ok = luaval_to_number(L, 11, &offsetX, kFunction) && ok;
     ok = luaval_to_number(L, 12, &offsetY, kFunction) && ok;
     if (!ok) return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, kFunction);
-    char fault[256];
-    const Outcome outcome = RunNative(
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
             cobj->SetNodePos(type, node, pathId, index, now, start, duration, flip, static_cast<float>(ignored),
                              static_cast<float>(offsetX), static_cast<float>(offsetY));
             return true;
         },
         fault);
-    if (outcome != Outcome::Ok) return Raise(L, outcome, kFunction, fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, kFunction, fault);
     return ReturnFirst(L);
 }
 
@@ -263,14 +242,14 @@ int lua_game_fishgame2d_NewPathManager_GetFishPathDuration(lua_State* L) {
     ok = luaval_to_int32(L, 4, &index, kFunction) && ok;
     if (!ok) return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, kFunction);
     int duration = 0;
-    char fault[256];
-    const Outcome outcome = RunNative(
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
             duration = cobj->GetFishPathDuration(type, pathId, index);
             return true;
         },
         fault);
-    if (outcome != Outcome::Ok) return Raise(L, outcome, kFunction, fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, kFunction, fault);
     lua_pushnumber(L, duration);
     return 1;
 }
@@ -280,28 +259,28 @@ int lua_game_fishgame2d_NewPathManager_clearPathFile(lua_State* L) {
     const char* kFunction = "lua_game_fishgame2d_NewPathManager_clearPathFile";
     CHECK_COUNT(LUA_BINDING_ERR_ARG_COUNT, 0);
     SELF_OR_RAISE(cobj);
-    char fault[256];
-    const Outcome outcome = RunNative(
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
             cobj->clearPathFile();
             return true;
         },
         fault);
-    if (outcome != Outcome::Ok) return Raise(L, outcome, kFunction, fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, kFunction, fault);
     return ReturnFirst(L);
 }
 
 int lua_game_fishgame2d_NewPathManager_Release(lua_State* L) {
     const char* kName = "game.NewPathManager:Release";
     CHECK_COUNT(LUA_BINDING_ERR_ARG_COUNT_ALT, 0);
-    char fault[256];
-    const Outcome outcome = RunNative(
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
         [] {
             NewPathManager::Release();
             return true;
         },
         fault);
-    if (outcome != Outcome::Ok) return Raise(L, outcome, "lua_game_fishgame2d_NewPathManager_Release", fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "lua_game_fishgame2d_NewPathManager_Release", fault);
     return ReturnFirst(L);
 }
 
@@ -309,14 +288,14 @@ int lua_game_fishgame2d_NewPathManager_GetInstance(lua_State* L) {
     const char* kName = "game.NewPathManager:GetInstance";
     CHECK_COUNT(LUA_BINDING_ERR_ARG_COUNT_ALT, 0);
     NewPathManager* manager = nullptr;
-    char fault[256];
-    const Outcome outcome = RunNative(
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
             manager = NewPathManager::GetInstance();
             return true;
         },
         fault);
-    if (outcome != Outcome::Ok) return Raise(L, outcome, "lua_game_fishgame2d_NewPathManager_GetInstance", fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "lua_game_fishgame2d_NewPathManager_GetInstance", fault);
     object_to_luaval<NewPathManager>(L, kManagerType, manager);
     return 1;
 }
