@@ -96,4 +96,24 @@ bool startProcess(const std::vector<std::string>& argv);
 // Opens a folder in the system's file manager (xdg-open with the path as one argument).
 bool openFolder(const std::string& path);
 
+// ---- Text and machine --------------------------------------------------------------------------
+
+// The code pages of narrow texts, numbered as Windows numbers them (936 is GBK, 65001 is UTF-8):
+// the ANSI one and the OEM one. Build settings here, 936 for both unless CLIENT_ANSI_CODE_PAGE or
+// CLIENT_OEM_CODE_PAGE says otherwise.
+unsigned int getAnsiCodePage();
+unsigned int getOemCodePage();
+
+// The 6-byte hardware address of the first network adapter that is not a loopback, in the system's
+// order of adapters; false when there is none.
+bool getFirstAdapterAddress(unsigned char address[6]);
+
+// ---- Clipboard ---------------------------------------------------------------------------------
+
+// Text on the clipboard, in UTF-8: the desktop's clipboard while a window is shown on a display, a
+// clipboard of this process otherwise. False when the clipboard cannot be written.
+bool setClipboardText(const std::string& text);
+// False when the clipboard holds no text or cannot be read.
+bool getClipboardText(std::string* text);
+
 } // namespace os

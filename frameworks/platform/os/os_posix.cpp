@@ -9,14 +9,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <optional>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
+#ifndef CLIENT_ANSI_CODE_PAGE
+#define CLIENT_ANSI_CODE_PAGE 936
+#endif
+#ifndef CLIENT_OEM_CODE_PAGE
+#define CLIENT_OEM_CODE_PAGE 936
+#endif
+
 namespace os {
+
+namespace {
+
+// Windows shown on a display; while there is one, the clipboard is the desktop's (SDL's).
+int g_shownWindows = 0;
+// The clipboard of a process without a shown window.
+std::optional<std::string> g_localClipboard;
+
+} // namespace
 
 struct Window {
     SDL_Window* native = nullptr;
@@ -76,6 +97,7 @@ HWND createWindow(void* nativeWindow, const RECT& rect) {
     auto* window = new Window;
     window->native = static_cast<SDL_Window*>(nativeWindow);
     window->rect = rect;
+    if (window->native) ++g_shownWindows;
     return window;
 }
 
@@ -84,6 +106,7 @@ void destroyWindow(HWND window) {
         return;
     }
     sendMessage(window, WM_DESTROY, 0, 0);
+    if (window->native) --g_shownWindows;
     delete window;
 }
 
@@ -214,6 +237,50 @@ bool startProcess(const std::vector<std::string>& argv) {
 
 bool openFolder(const std::string& path) {
     return startProcess({"xdg-open", path});
+}
+
+unsigned int getAnsiCodePage() {
+    return CLIENT_ANSI_CODE_PAGE;
+}
+
+unsigned int getOemCodePage() {
+    return CLIENT_OEM_CODE_PAGE;
+}
+
+bool getFirstAdapterAddress(unsigned char address[6]) {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return false;
+    bool found = false;
+    for (const ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || (entry->ifa_flags & IFF_LOOPBACK))
+            continue;
+        const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+        if (link->sll_halen != 6) continue; // tunnels and the like have no hardware address
+        std::memcpy(address, link->sll_addr, 6);
+        found = true;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+bool setClipboardText(const std::string& text) {
+    if (g_shownWindows > 0) return SDL_SetClipboardText(text.c_str()) == 0;
+    g_localClipboard = text;
+    return true;
+}
+
+bool getClipboardText(std::string* text) {
+    if (g_shownWindows > 0) {
+        if (!SDL_HasClipboardText()) return false;
+        char* held = SDL_GetClipboardText();
+        if (!held) return false;
+        text->assign(held);
+        SDL_free(held);
+        return true;
+    }
+    if (!g_localClipboard) return false;
+    *text = *g_localClipboard;
+    return true;
 }
 
 } // namespace os
