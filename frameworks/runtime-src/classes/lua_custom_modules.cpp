@@ -13,6 +13,7 @@
 #include "lua_integer64.h"
 #include "lua_protobuf_c.h"
 #include "lua_sqlite3.h"
+#include "lua_text_globals.h"
 
 extern "C" {
 #include <lua.h>
@@ -65,7 +66,11 @@ int registerCustomLuaModules() {
     lua_pop(L, 1);
 
     // 15. The global host functions, in their fixed order.
-    // 1 checkData, 2 GetMachineID, 3 copyToClipboard, 4 getStringFromClipBoard, 5 md5 (images and text).
+    // 1 checkData (images and text).
+    lua_register(L, "GetMachineID", lua_text_GetMachineID);
+    lua_register(L, "copyToClipboard", lua_text_copyToClipboard);
+    lua_register(L, "getStringFromClipBoard", lua_text_getStringFromClipBoard);
+    lua_register(L, "md5", lua_text_md5);
     lua_register(L, "readByDecrypt", lua_host_readByDecrypt);
     lua_register(L, "saveByEncrypt", lua_host_saveByEncrypt);
     // 8 loadImageByte, 9 cleanImageByte (images and text), 10 downFileAsync, 11 unZipAsync (transfers).

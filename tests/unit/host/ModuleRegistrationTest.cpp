@@ -78,6 +78,7 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         "registry:Armature", "registry:WorldClock", "registry:CCArmatureDisplay", "registry:Bone",
         "registry:LuaBridgeUtils",
         // 15. the global host functions that this build has, in their table's order.
+        "GetMachineID", "copyToClipboard", "getStringFromClipBoard", "md5",
         "readByDecrypt", "saveByEncrypt", "setbackgroundcallback", "removebackgroundcallback",
         "onUpDateBaseApp", "createDirectory", "removeDirectory", "currentTime", "nativeMessageBox",
         "isDebug"};
