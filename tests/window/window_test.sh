@@ -9,30 +9,15 @@ for tool in Xvfb xwininfo xdpyinfo; do
 done
 rm -rf "$work" && mkdir -p "$work/writable"
 
-xvfb_pid="" client_pid=""
+. "$(dirname "$0")/xvfb.sh"
+client_pid=""
 cleanup() {
   [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_xvfb
 }
 trap cleanup EXIT
+start_xvfb "$work" || exit 1
 
-# Xvfb picks a free display number itself and writes it to the file once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-# Waits up to about 90 s for a condition (the whole suite may be loading the machine), checking ten
-# times a second.
-wait_for() {
-  for _ in $(seq 900); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-display_ready() { [ -s "$work/display" ] && xdpyinfo -display ":$(head -n1 "$work/display")" >/dev/null 2>&1; }
-wait_for display_ready || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-display=":$(head -n1 "$work/display")"
-
-export DISPLAY=$display
 unset CLIENT_HEADLESS
 # The X11 driver or nothing: a silent fall-back to an off-screen driver would show no window.
 export SDL_VIDEODRIVER=x11

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The clipboard with a window on a display: a second X client (xclip) reads what copyToClipboard set,
+# and getStringFromClipBoard reads what xclip set, at most 1023 bytes of it.
+# Usage: clipboard_test.sh CLIENT PROJECT_DIR WORK_DIR
+set -u
+client=$1 project=$2 work=$3
+for tool in Xvfb xdpyinfo xclip; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
+done
+rm -rf "$work" && mkdir -p "$work/writable"
+
+. "$(dirname "$0")/xvfb.sh"
+client_pid="" xclip_pid=""
+stop_xclip() { [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null && wait "$xclip_pid" 2>/dev/null; xclip_pid=""; }
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null
+  stop_xclip
+  stop_xvfb
+}
+trap cleanup EXIT
+start_xvfb "$work" || exit 1
+
+unset CLIENT_HEADLESS
+export SDL_VIDEODRIVER=x11
+# As in window_test.sh: the display libraries keep allocations the leak checker cannot attribute.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+"$client" -workdir "$project" -writable-path "$work/writable/" >"$work/client.log" 2>&1 &
+client_pid=$!
+
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+copied() { [ -s "$work/writable/copied" ]; }
+wait_for copied || { echo "the script never copied"; cat "$work/client.log"; exit 1; }
+[ "$(cat "$work/writable/copied")" = true ] || fail "copyToClipboard gave $(cat "$work/writable/copied")"
+
+# The client owns the clipboard; xclip asks it for the text while its frames run.
+expected=$(printf 'from client \344\270\255\346\226\207 ok')
+seen=$(timeout 30 xclip -o -selection clipboard 2>"$work/xclip.err")
+[ "$seen" = "$expected" ] || fail "xclip read '$seen', expected '$expected'"
+
+# xclip owns the clipboard (in the foreground, so that it can be stopped) and the client reads it.
+request=0 request_file=""
+owned() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(cat "$request_file")" ]; }
+pasted() { [ -e "$work/writable/pasted$request.txt" ]; }
+paste() { # FILE EXPECTED: the next request
+  request=$((request + 1)) request_file=$1
+  stop_xclip
+  xclip -quiet -i -selection clipboard <"$request_file" >/dev/null 2>&1 &
+  xclip_pid=$!
+  wait_for owned || { fail "xclip never held its text"; return; }
+  touch "$work/writable/paste$request"
+  wait_for pasted || { fail "request $request unanswered"; return; }
+  [ "$(cat "$work/writable/pasted$request.txt")" = "$2" ] ||
+    fail "request $request: getStringFromClipBoard gave '$(head -c 80 "$work/writable/pasted$request.txt")...'"
+}
+printf 'from xclip \346\226\207\345\255\227' >"$work/text1"
+paste "$work/text1" "$(cat "$work/text1")"
+head -c 2000 /dev/zero | tr '\0' x >"$work/text2"
+paste "$work/text2" "$(head -c 1023 "$work/text2")"
+stop_xclip
+
+touch "$work/writable/close"
+wait "$client_pid"
+rc=$?
+client_pid=""
+echo "client exit code: $rc"
+[ "$rc" -eq 0 ] || { cat "$work/client.log"; status=1; }
+[ "$status" -eq 0 ] || cat "$work/client.log"
+exit $status
