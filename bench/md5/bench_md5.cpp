@@ -5,9 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include <openssl/evp.h>
-
 #include "Md5Digest.h"
+#include "OpensslMd5Hex.h"
 
 namespace {
 
@@ -16,19 +15,6 @@ std::string input(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>(i * 131 + 7);
     return bytes;
-}
-
-std::string opensslMd5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex(length * 2, '0');
-    for (unsigned int i = 0; i < length; ++i) {
-        hex[i * 2] = digits[digest[i] >> 4];
-        hex[i * 2 + 1] = digits[digest[i] & 0x0F];
-    }
-    return hex;
 }
 
 void BM_Md5HexVsOpenSsl(benchmark::State& state) {

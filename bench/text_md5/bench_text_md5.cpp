@@ -10,8 +10,6 @@
 #include <map>
 #include <string>
 
-#include <openssl/evp.h>
-
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -19,6 +17,7 @@ extern "C" {
 }
 
 #include "BenchTiming.h"
+#include "OpensslMd5Hex.h"
 #include "lua_text_globals.h"
 
 namespace {
@@ -69,19 +68,6 @@ class LuaLoop {
   private:
     lua_State* L;
 };
-
-std::string opensslMd5Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex(length * 2, '0');
-    for (unsigned int i = 0; i < length; ++i) {
-        hex[i * 2] = digits[digest[i] >> 4];
-        hex[i * 2 + 1] = digits[digest[i] & 0x0F];
-    }
-    return hex;
-}
 
 void BM_EmptyCallFromLua(benchmark::State& state) {
     LuaLoop loop(text(state.range(0)));

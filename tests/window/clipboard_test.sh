@@ -10,22 +10,10 @@ done
 rm -rf "$work" && mkdir -p "$work/writable"
 
 . "$(dirname "$0")/xvfb.sh"
-client_pid="" xclip_pid=""
-stop_xclip() { [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null && wait "$xclip_pid" 2>/dev/null; xclip_pid=""; }
-cleanup() {
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null
-  stop_xclip
-  stop_xvfb
-}
-trap cleanup EXIT
+xclip_pid=""
+stop_extra() { [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null && wait "$xclip_pid" 2>/dev/null; xclip_pid=""; }
 start_xvfb "$work" || exit 1
-
-unset CLIENT_HEADLESS
-export SDL_VIDEODRIVER=x11
-# As in window_test.sh: the display libraries keep allocations the leak checker cannot attribute.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-"$client" -workdir "$project" -writable-path "$work/writable/" >"$work/client.log" 2>&1 &
-client_pid=$!
+start_client "$client" "$project" "$work"
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }
@@ -44,7 +32,7 @@ owned() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(cat "$request_fi
 pasted() { [ -e "$work/writable/pasted$request.txt" ]; }
 paste() { # FILE EXPECTED: the next request
   request=$((request + 1)) request_file=$1
-  stop_xclip
+  stop_extra
   xclip -quiet -i -selection clipboard <"$request_file" >/dev/null 2>&1 &
   xclip_pid=$!
   wait_for owned || { fail "xclip never held its text"; return; }
@@ -57,13 +45,8 @@ printf 'from xclip \346\226\207\345\255\227' >"$work/text1"
 paste "$work/text1" "$(cat "$work/text1")"
 head -c 2000 /dev/zero | tr '\0' x >"$work/text2"
 paste "$work/text2" "$(head -c 1023 "$work/text2")"
-stop_xclip
+stop_extra
 
-touch "$work/writable/close"
-wait "$client_pid"
-rc=$?
-client_pid=""
-echo "client exit code: $rc"
-[ "$rc" -eq 0 ] || { cat "$work/client.log"; status=1; }
+close_client "$work" || status=1
 [ "$status" -eq 0 ] || cat "$work/client.log"
 exit $status

@@ -10,22 +10,8 @@ done
 rm -rf "$work" && mkdir -p "$work/writable"
 
 . "$(dirname "$0")/xvfb.sh"
-client_pid=""
-cleanup() {
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null
-  stop_xvfb
-}
-trap cleanup EXIT
 start_xvfb "$work" || exit 1
-
-unset CLIENT_HEADLESS
-# The X11 driver or nothing: a silent fall-back to an off-screen driver would show no window.
-export SDL_VIDEODRIVER=x11
-# The display libraries (D-Bus, the X11 video driver) keep allocations until exit that the leak
-# checker cannot attribute; leaks of the client's own code are checked by the headless tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-"$client" -workdir "$project" -writable-path "$work/writable/" >"$work/client.log" 2>&1 &
-client_pid=$!
+start_client "$client" "$project" "$work"
 
 window_info() { xwininfo -name "Window Test" >"$work/xwininfo.txt" 2>/dev/null; }
 if ! wait_for window_info; then
@@ -39,12 +25,7 @@ if [ "$width" != 480 ] || [ "$height" != 320 ]; then
   echo "expected 480x320 (config.json 320x480 with isLandscape true)"; status=1
 fi
 
-touch "$work/writable/close"
-wait "$client_pid"
-rc=$?
-client_pid=""
-echo "client exit code: $rc"
-[ "$rc" -eq 0 ] || { cat "$work/client.log"; status=1; }
+close_client "$work" || status=1
 # The server drops the window once it has seen the client go.
 window_gone() { ! xwininfo -name "Window Test" >/dev/null 2>&1; }
 wait_for window_gone || { echo "window still there after exit"; status=1; }

@@ -1,5 +1,6 @@
-# Sourced by the window tests: a private Xvfb display and a patient wait.
-# Usage: . xvfb.sh; start_xvfb WORK_DIR (exports DISPLAY; the EXIT trap stops the server).
+# Sourced by the window tests: a private Xvfb display, the client with a window on it, and a patient
+# wait. Usage: . xvfb.sh; start_xvfb WORK_DIR; start_client CLIENT PROJECT_DIR WORK_DIR; ...;
+# close_client WORK_DIR. The EXIT trap stops the client, the server and what stop_extra stops.
 
 # Waits up to about 90 s for a condition (the whole suite may be loading the machine), checking ten
 # times a second.
@@ -11,11 +12,14 @@ wait_for() {
   return 1
 }
 
-xvfb_pid=""
-stop_xvfb() {
+xvfb_pid="" client_pid=""
+stop_extra() { :; }
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null
+  stop_extra
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
 }
+trap cleanup EXIT
 
 start_xvfb() {
   local work=$1
@@ -25,4 +29,26 @@ start_xvfb() {
   display_ready() { [ -s "$work/display" ] && xdpyinfo -display ":$(head -n1 "$work/display")" >/dev/null 2>&1; }
   wait_for display_ready || { echo "Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+start_client() {
+  unset CLIENT_HEADLESS
+  # The X11 driver or nothing: a silent fall-back to an off-screen driver would show no window.
+  export SDL_VIDEODRIVER=x11
+  # The display libraries (D-Bus, the X11 video driver) keep allocations until exit that the leak
+  # checker cannot attribute; leaks of the client's own code are checked by the headless tests.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+  "$1" -workdir "$2" -writable-path "$3/writable/" >"$3/client.log" 2>&1 &
+  client_pid=$!
+}
+
+# The project's script ends its run when the file "close" appears in its writable path; false (with
+# the client's log) unless it then exits with 0.
+close_client() {
+  touch "$1/writable/close"
+  wait "$client_pid"
+  local rc=$?
+  client_pid=""
+  echo "client exit code: $rc"
+  [ "$rc" -eq 0 ] || { cat "$1/client.log"; return 1; }
 }

@@ -88,7 +88,10 @@ int lua_text_md5(lua_State* L) {
     LuaNativeFault fault;
     const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
-            std::memcpy(digest, Md5Hex(std::string(text, length)).c_str(), 32);
+            Md5Digest digestOfText; // straight from the Lua string, no copy
+            digestOfText.update(reinterpret_cast<const unsigned char*>(text), length);
+            digestOfText.finalize();
+            std::memcpy(digest, digestOfText.hexDigest().c_str(), 32);
             return true;
         },
         fault);
