@@ -49,11 +49,13 @@ bool clipToFrame(const Rect& rect, int* x, int* y, int* width, int* height) {
     const Size frame = view->getFrameSize();
     const double frameWidth = static_cast<double>(std::lround(frame.width));
     const double frameHeight = static_cast<double>(std::lround(frame.height));
+    if (!std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y) || !std::isfinite(rect.size.width) ||
+        !std::isfinite(rect.size.height))
+        return false;
     const double left = std::trunc(static_cast<double>(rect.origin.x));
     const double bottom = std::trunc(static_cast<double>(rect.origin.y));
     const double right = left + std::trunc(static_cast<double>(rect.size.width));
     const double top = bottom + std::trunc(static_cast<double>(rect.size.height));
-    // Written so that NaN and infinities fall out as empty.
     if (!(right > left) || !(top > bottom)) return false;
     const double clippedLeft = std::max(left, 0.0), clippedBottom = std::max(bottom, 0.0);
     const double clippedRight = std::min(right, frameWidth), clippedTop = std::min(top, frameHeight);
