@@ -233,34 +233,63 @@ constexpr int kBlockPenalty = 3;      // each 2 x 2 square of one colour
 constexpr int kFinderPenalty = 40;    // each finder-like pattern
 constexpr int kBalancePenalty = 10;   // per 5 % away from half dark
 
-// Runs and finder-like patterns of one line (0/1 values, step apart).
-int linePenalty(const uint8_t* line, int step, int size) {
+// One row or column of the symbol as bits, module i at bit i % 64 of word i / 64 (1 dark); bits past
+// the symbol are 0, so shifts bring in light modules from outside.
+struct LineBits {
+    uint64_t w[3];
+};
+
+// Bit count without relying on a popcount instruction being enabled.
+int bitCount(uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
+LineBits shiftDown(const LineBits& b) { // bit i takes bit i + 1
+    return {{(b.w[0] >> 1) | (b.w[1] << 63), (b.w[1] >> 1) | (b.w[2] << 63), b.w[2] >> 1}};
+}
+
+LineBits firstBits(int count) { // bits 0 .. count - 1
+    LineBits m{};
+    for (int k = 0; k < 3; ++k) {
+        const int inWord = count - 64 * k;
+        m.w[k] = inWord >= 64 ? ~0ull : (inWord <= 0 ? 0 : (1ull << inWord) - 1);
+    }
+    return m;
+}
+
+// Runs and finder-like patterns of one line. Run boundaries are found from the bit transitions, so the
+// work follows the number of runs rather than branching on every module.
+int linePenalty(const LineBits& line, int size, const LineBits& inside) {
     int lengths[QrEncoder::kMaxSymbolSize];
     int runs = 0;
-    uint8_t first = line[0];
-    uint8_t colour = first;
-    int length = 0;
-    for (int i = 0; i < size; ++i) {
-        const uint8_t v = line[i * step];
-        if (v == colour) {
-            ++length;
-        } else {
-            lengths[runs++] = length;
-            colour = v;
-            length = 1;
+    int start = 0;
+    uint64_t carry = 0;
+    for (int k = 0; k < 3; ++k) {
+        // Bit i set where module i differs from module i - 1 (i >= 1, inside the line).
+        uint64_t changes = (line.w[k] ^ ((line.w[k] << 1) | carry)) & inside.w[k];
+        carry = line.w[k] >> 63;
+        if (k == 0) changes &= ~1ull;
+        while (changes) {
+            const int position = 64 * k + __builtin_ctzll(changes);
+            lengths[runs++] = position - start;
+            start = position;
+            changes &= changes - 1;
         }
     }
-    lengths[runs++] = length;
+    lengths[runs++] = size - start;
 
     int penalty = 0;
     for (int r = 0; r < runs; ++r)
-        if (lengths[r] >= 5) penalty += lengths[r] - kRunPenaltyBase;
+        penalty += lengths[r] >= 5 ? lengths[r] - kRunPenaltyBase : 0;
     // Dark runs are the even ones when the line starts dark, else the odd ones. A pattern is the
     // dark-light runs 1 1 3 1 1 with four light modules (or the edge) before or after it.
-    for (int r = first ? 0 : 1; r + 4 < runs; r += 2) {
-        if (lengths[r] != 1 || lengths[r + 1] != 1 || lengths[r + 2] != 3 || lengths[r + 3] != 1 ||
-            lengths[r + 4] != 1)
-            continue;
+    for (int r = (line.w[0] & 1) ? 0 : 1; r + 4 < runs; r += 2) {
+        const bool shape = (lengths[r] == 1) & (lengths[r + 1] == 1) & (lengths[r + 2] == 3) &
+                           (lengths[r + 3] == 1) & (lengths[r + 4] == 1);
+        if (!shape) continue;
         const bool lightBefore = r <= 1 || lengths[r - 1] >= 4;
         const bool lightAfter = r + 6 >= runs || lengths[r + 5] >= 4;
         if (lightBefore || lightAfter) penalty += kFinderPenalty;
@@ -594,27 +623,47 @@ void QrEncoder::placeData() {
     }
 }
 
-void QrEncoder::applyMask(int maskNumber) {
-    const int n = symbolSize;
+namespace {
+
+// Mask condition m at row i, column j.
+template <int M> bool maskFlips(int i, int j) {
+    switch (M) {
+    case 0: return (i + j) % 2 == 0;
+    case 1: return i % 2 == 0;
+    case 2: return j % 3 == 0;
+    case 3: return (i + j) % 3 == 0;
+    case 4: return (i / 2 + j / 3) % 2 == 0;
+    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    }
+}
+
+// Final bit = data bit XOR the condition, for every non-function module; the data bit stays.
+template <int M> void maskModules(uint8_t (*modules)[QrEncoder::kMaxSymbolSize], int n) {
     for (int j = 0; j < n; ++j) {
         uint8_t* column = modules[j];
         for (int i = 0; i < n; ++i) {
-            uint8_t& module = column[i];
-            if (module & kFunction) continue;
-            bool flip;
-            switch (maskNumber) {
-            case 0: flip = (i + j) % 2 == 0; break;
-            case 1: flip = i % 2 == 0; break;
-            case 2: flip = j % 3 == 0; break;
-            case 3: flip = (i + j) % 3 == 0; break;
-            case 4: flip = (i / 2 + j / 3) % 2 == 0; break;
-            case 5: flip = (i * j) % 2 + (i * j) % 3 == 0; break;
-            case 6: flip = ((i * j) % 2 + (i * j) % 3) % 2 == 0; break;
-            default: flip = ((i + j) % 2 + (i * j) % 3) % 2 == 0; break;
-            }
-            const uint8_t value = static_cast<uint8_t>(((module & kDataBit) ? 1 : 0) ^ (flip ? 1 : 0));
-            module = static_cast<uint8_t>((module & ~kFinal) | value);
+            const uint8_t module = column[i];
+            const uint8_t value = static_cast<uint8_t>(((module >> 1) & 1) ^ (maskFlips<M>(i, j) ? 1 : 0));
+            const uint8_t masked = static_cast<uint8_t>((module & ~kFinal) | value);
+            column[i] = (module & kFunction) ? module : masked;
         }
+    }
+}
+
+} // namespace
+
+void QrEncoder::applyMask(int maskNumber) {
+    switch (maskNumber) {
+    case 0: maskModules<0>(modules, symbolSize); break;
+    case 1: maskModules<1>(modules, symbolSize); break;
+    case 2: maskModules<2>(modules, symbolSize); break;
+    case 3: maskModules<3>(modules, symbolSize); break;
+    case 4: maskModules<4>(modules, symbolSize); break;
+    case 5: maskModules<5>(modules, symbolSize); break;
+    case 6: maskModules<6>(modules, symbolSize); break;
+    default: maskModules<7>(modules, symbolSize); break;
     }
 }
 
@@ -645,25 +694,47 @@ void QrEncoder::placeFormatInfo(int maskNumber) {
 
 int QrEncoder::maskPenalty() const {
     const int n = symbolSize;
-    // The symbol as 0/1 values, column by column, so that rows and columns scan the same way.
-    uint8_t dark[kMaxSymbolSize][kMaxSymbolSize];
-    int darkCount = 0;
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) {
-            dark[x][y] = (modules[x][y] & kDarkBits) ? 1 : 0;
-            darkCount += dark[x][y];
+    LineBits columns[kMaxSymbolSize] = {};
+    LineBits rows[kMaxSymbolSize] = {};
+    for (int x = 0; x < n; ++x) {
+        const uint8_t* column = modules[x];
+        const uint64_t rowBit = 1ull << (x & 63);
+        const int rowWord = x >> 6;
+        for (int y = 0; y < n; y += 8) {
+            // Eight modules at once: each byte becomes 0 or 1, then the bytes are packed into bits.
+            uint64_t chunk = 0;
+            std::memcpy(&chunk, column + y, static_cast<size_t>(n - y < 8 ? n - y : 8));
+            const uint64_t darkBytes = (chunk | (chunk >> 4)) & 0x0101010101010101ull;
+            const uint64_t packed = (darkBytes * 0x0102040810204080ull) >> 56;
+            columns[x].w[y >> 6] |= packed << (y & 63);
+            for (int k = 0; k < 8 && y + k < n; ++k)
+                rows[y + k].w[rowWord] |= ((packed >> k) & 1) ? rowBit : 0;
         }
+    }
+    const LineBits inside = firstBits(n);
     int penalty = 0;
+    int darkCount = 0;
     for (int k = 0; k < n; ++k) {
-        penalty += linePenalty(dark[k], 1, n);              // column k
-        penalty += linePenalty(&dark[0][k], kMaxSymbolSize, n); // row k
+        penalty += linePenalty(columns[k], n, inside);
+        penalty += linePenalty(rows[k], n, inside);
+        darkCount += bitCount(rows[k].w[0]) + bitCount(rows[k].w[1]) + bitCount(rows[k].w[2]);
     }
-    for (int x = 0; x + 1 < n; ++x) {
-        const uint8_t* left = dark[x];
-        const uint8_t* right = dark[x + 1];
-        for (int y = 0; y + 1 < n; ++y)
-            if (left[y] == right[y] && left[y] == left[y + 1] && left[y] == right[y + 1]) penalty += kBlockPenalty;
+    // 2 x 2 squares: rows y and y + 1 agree at x and x + 1, and row y agrees with itself across them.
+    const LineBits pairs = firstBits(n - 1);
+    int blocks = 0;
+    for (int y = 0; y + 1 < n; ++y) {
+        const LineBits& a = rows[y];
+        LineBits same, across;
+        for (int k = 0; k < 3; ++k)
+            same.w[k] = ~(a.w[k] ^ rows[y + 1].w[k]);
+        const LineBits sameNext = shiftDown(same);
+        const LineBits aNext = shiftDown(a);
+        for (int k = 0; k < 3; ++k) {
+            across.w[k] = same.w[k] & sameNext.w[k] & ~(a.w[k] ^ aNext.w[k]) & pairs.w[k];
+            blocks += bitCount(across.w[k]);
+        }
     }
+    penalty += kBlockPenalty * blocks;
     const int total = n * n;
     const int lightPercent = 100 * (total - darkCount) / total;
     penalty += kBalancePenalty * (std::abs(50 - lightPercent) / 5);
