@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,28 +33,31 @@ QrNode::CaptureCallback recordInto(Answer* answer) {
     };
 }
 
-// Holds the I/O thread until opened, so that a save is known to be still running.
+// Holds the I/O thread until opened, so that a save is known to be still running. The task shares
+// the gate's state, which may outlive the gate object.
 class IoGate {
   public:
-    IoGate() {
-        AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, [this] {
-            std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [this] { return open; });
+    IoGate() : state(std::make_shared<State>()) {
+        AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, [state = state] {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->open; });
         });
     }
-    ~IoGate() { release(); }
-    void release() {
+    ~IoGate() {
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            open = true;
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->open = true;
         }
-        wake.notify_all();
+        state->wake.notify_all();
     }
 
   private:
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool open = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool open = false;
+    };
+    std::shared_ptr<State> state;
 };
 
 // Colour the scene below draws at pixel (x, y) counted from the bottom-left of the 64 x 48 frame.

@@ -247,6 +247,15 @@ int bitCount(uint64_t v) {
     return static_cast<int>((v * 0x0101010101010101ull) >> 56);
 }
 
+// Index of the lowest set bit of a non-zero word.
+int lowestBit(uint64_t v) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(v);
+#else
+    return bitCount((v & (~v + 1)) - 1);
+#endif
+}
+
 LineBits shiftDown(const LineBits& b) { // bit i takes bit i + 1
     return {{(b.w[0] >> 1) | (b.w[1] << 63), (b.w[1] >> 1) | (b.w[2] << 63), b.w[2] >> 1}};
 }
@@ -273,7 +282,7 @@ int linePenalty(const LineBits& line, int size, const LineBits& inside) {
         carry = line.w[k] >> 63;
         if (k == 0) changes &= ~1ull;
         while (changes) {
-            const int position = 64 * k + __builtin_ctzll(changes);
+            const int position = 64 * k + lowestBit(changes);
             lengths[runs++] = position - start;
             start = position;
             changes &= changes - 1;
