@@ -271,12 +271,12 @@ LineBits firstBits(int count) { // bits 0 .. count - 1
 
 // Runs and finder-like patterns of one line. Run boundaries are found from the bit transitions, so the
 // work follows the number of runs rather than branching on every module.
-int linePenalty(const LineBits& line, int size, const LineBits& inside) {
+int linePenalty(const LineBits& line, int size, int words, const LineBits& inside) {
     int lengths[QrEncoder::kMaxSymbolSize];
     int runs = 0;
     int start = 0;
     uint64_t carry = 0;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < words; ++k) {
         // Bit i set where module i differs from module i - 1 (i >= 1, inside the line).
         uint64_t changes = (line.w[k] ^ ((line.w[k] << 1) | carry)) & inside.w[k];
         carry = line.w[k] >> 63;
@@ -635,8 +635,8 @@ void QrEncoder::placeData() {
 namespace {
 
 // Mask condition m at row i, column j.
-template <int M> bool maskFlips(int i, int j) {
-    switch (M) {
+constexpr bool maskFlips(int m, int i, int j) {
+    switch (m) {
     case 0: return (i + j) % 2 == 0;
     case 1: return i % 2 == 0;
     case 2: return j % 3 == 0;
@@ -648,31 +648,39 @@ template <int M> bool maskFlips(int i, int j) {
     }
 }
 
-// Final bit = data bit XOR the condition, for every non-function module; the data bit stays.
-template <int M> void maskModules(uint8_t (*modules)[QrEncoder::kMaxSymbolSize], int n) {
-    for (int j = 0; j < n; ++j) {
-        uint8_t* column = modules[j];
-        for (int i = 0; i < n; ++i) {
-            const uint8_t module = column[i];
-            const uint8_t value = static_cast<uint8_t>(((module >> 1) & 1) ^ (maskFlips<M>(i, j) ? 1 : 0));
-            const uint8_t masked = static_cast<uint8_t>((module & ~kFinal) | value);
-            column[i] = (module & kFunction) ? module : masked;
-        }
-    }
+// Every condition repeats every 12 columns; the table holds, for each mask and column j % 12, the
+// condition of every row i, [m][j][i].
+constexpr int kMaskPeriod = 12;
+struct MaskPatterns {
+    uint8_t flip[8][kMaskPeriod][QrEncoder::kMaxSymbolSize];
+};
+
+constexpr MaskPatterns makeMaskPatterns() {
+    MaskPatterns p{};
+    for (int m = 0; m < 8; ++m)
+        for (int j = 0; j < kMaskPeriod; ++j)
+            for (int i = 0; i < QrEncoder::kMaxSymbolSize; ++i)
+                p.flip[m][j][i] = maskFlips(m, i, j) ? 1 : 0;
+    return p;
 }
+constexpr MaskPatterns kMaskPatterns = makeMaskPatterns();
+static_assert(maskFlips(5, 14, 25) == (kMaskPatterns.flip[5][25 % 12][14] != 0), "mask period");
+static_assert(maskFlips(4, 17, 23) == (kMaskPatterns.flip[4][23 % 12][17] != 0), "mask period");
 
 } // namespace
 
 void QrEncoder::applyMask(int maskNumber) {
-    switch (maskNumber) {
-    case 0: maskModules<0>(modules, symbolSize); break;
-    case 1: maskModules<1>(modules, symbolSize); break;
-    case 2: maskModules<2>(modules, symbolSize); break;
-    case 3: maskModules<3>(modules, symbolSize); break;
-    case 4: maskModules<4>(modules, symbolSize); break;
-    case 5: maskModules<5>(modules, symbolSize); break;
-    case 6: maskModules<6>(modules, symbolSize); break;
-    default: maskModules<7>(modules, symbolSize); break;
+    const int n = symbolSize;
+    for (int j = 0; j < n; ++j) {
+        uint8_t* column = modules[j];
+        const uint8_t* flips = kMaskPatterns.flip[maskNumber][j % kMaskPeriod];
+        for (int i = 0; i < n; ++i) {
+            // Final bit = data bit XOR the condition, in data modules only; the data bit stays for the
+            // next mask. Without branches, so that the loop runs several modules at a time.
+            const uint8_t module = column[i];
+            const uint8_t change = static_cast<uint8_t>((module ^ (module >> 1) ^ flips[i]) & ~(module >> 5) & kFinal);
+            column[i] = static_cast<uint8_t>(module ^ change);
+        }
     }
 }
 
@@ -703,8 +711,10 @@ void QrEncoder::placeFormatInfo(int maskNumber) {
 
 int QrEncoder::maskPenalty() const {
     const int n = symbolSize;
-    LineBits columns[kMaxSymbolSize] = {};
-    LineBits rows[kMaxSymbolSize] = {};
+    LineBits columns[kMaxSymbolSize];
+    LineBits rows[kMaxSymbolSize];
+    std::memset(columns, 0, sizeof(LineBits) * static_cast<size_t>(n));
+    std::memset(rows, 0, sizeof(LineBits) * static_cast<size_t>(n));
     for (int x = 0; x < n; ++x) {
         const uint8_t* column = modules[x];
         const uint64_t rowBit = 1ull << (x & 63);
@@ -721,12 +731,14 @@ int QrEncoder::maskPenalty() const {
         }
     }
     const LineBits inside = firstBits(n);
+    const int words = (n + 63) / 64; // the rest stay 0
     int penalty = 0;
     int darkCount = 0;
     for (int k = 0; k < n; ++k) {
-        penalty += linePenalty(columns[k], n, inside);
-        penalty += linePenalty(rows[k], n, inside);
-        darkCount += bitCount(rows[k].w[0]) + bitCount(rows[k].w[1]) + bitCount(rows[k].w[2]);
+        penalty += linePenalty(columns[k], n, words, inside);
+        penalty += linePenalty(rows[k], n, words, inside);
+        for (int w = 0; w < words; ++w)
+            darkCount += bitCount(rows[k].w[w]);
     }
     // 2 x 2 squares: rows y and y + 1 agree at x and x + 1, and row y agrees with itself across them.
     const LineBits pairs = firstBits(n - 1);
@@ -738,7 +750,7 @@ int QrEncoder::maskPenalty() const {
             same.w[k] = ~(a.w[k] ^ rows[y + 1].w[k]);
         const LineBits sameNext = shiftDown(same);
         const LineBits aNext = shiftDown(a);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < words; ++k) {
             across.w[k] = same.w[k] & sameNext.w[k] & ~(a.w[k] ^ aNext.w[k]) & pairs.w[k];
             blocks += bitCount(across.w[k]);
         }
@@ -752,7 +764,8 @@ int QrEncoder::maskPenalty() const {
 
 void QrEncoder::formatModules(int requestedMask) {
     symbolSize = 4 * version + 17;
-    std::memset(modules, 0, sizeof modules);
+    for (int x = 0; x < symbolSize; ++x)
+        std::memset(modules[x], 0, static_cast<size_t>(symbolSize));
     placeFunctionPatterns();
     placeData();
     int chosen = requestedMask;
