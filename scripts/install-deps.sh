@@ -7,7 +7,9 @@ pkgs=(
   libsdl2-dev libpng-dev libjpeg62-turbo-dev libpugixml-dev rapidjson-dev
   libsqlite3-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb x11-utils xauth python3 xclip
+  xvfb x11-utils xauth python3
+  xclip
+  zbar-tools libqrencode-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -12,6 +12,7 @@
 #include "lua_host_globals.h"
 #include "lua_integer64.h"
 #include "lua_protobuf_c.h"
+#include "lua_qr_node.h"
 #include "lua_sqlite3.h"
 #include "lua_text_globals.h"
 
@@ -44,6 +45,7 @@ int registerCustomLuaModules() {
     registerClientSocketClass(L);
     // 6. CurlAsset, 7. LogAsset, 8. CirCleBy, 9. QrNode and captureScreenWithArea,
     //    10. AesCipher and AesInvCipher, 11. AudioRecorder (script services).
+    registerQrNodeClass(L);
     // 12. SQLite under the global "sqlite3"; its module table stays on the stack.
     luaopen_lsqlite3(L);
     // 13. "protobuf.c"; its module table stays on the stack.
