@@ -9,18 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchLua.h"
 #include "BenchTiming.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
-
-extern "C" {
-#include "lauxlib.h"
-#include "lua.h"
-}
 
 #include "AppDelegate.h"
 #include "BmpLoader.h"
@@ -62,10 +57,7 @@ lua_State* ScriptState() {
                 for i = 1, 1000 do noop(i % 64, 17) end
             end
         )";
-        if (luaL_dostring(state, script) != 0) {
-            std::fprintf(stderr, "bench script: %s\n", lua_tostring(state, -1));
-            std::abort();
-        }
+        RunBenchScript(state, script);
         return state;
     }();
     return L;
