@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchLua.h"
 #include "BenchTiming.h"
 
 #include <atomic>
@@ -182,10 +183,7 @@ lua_State* ScriptState() {
                 end
             end
         )";
-        if (luaL_dostring(state, script) != 0) {
-            std::fprintf(stderr, "bench script: %s\n", lua_tostring(state, -1));
-            std::abort();
-        }
+        RunBenchScript(state, script);
         return state;
     }();
     return L;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CClientKernel.h"
+#include "CImageToByte.h"
 #include "KernelInterfaces.h"
 #include "LuaEngine.h"
 #include "base/Director.h"
@@ -17,7 +18,6 @@
 #include "lua_script_key.h"
 #include "platform/Device.h"
 #include "platform/GLView.h"
-#include "renderer/Texture2D.h"
 #include "tolua_fix.h"
 
 namespace {
@@ -29,12 +29,12 @@ AppDelegate* g_appDelegate = nullptr;
 AppDelegate::AppDelegate() {
     g_appDelegate = this;
     _clientKernel = new CClientKernel();
+    _imageToByte = new CImageToByte();
 }
 
 AppDelegate::~AppDelegate() {
     delete _clientKernel;
-    // The textures stay with whoever still uses them; the cache only forgets them.
-    BmpTextureCache.clear();
+    delete _imageToByte;
 }
 
 AppDelegate* AppDelegate::getDelegate() {
@@ -133,15 +133,7 @@ void AppDelegate::applicationWillEnterForeground() {
     director->startAnimation();
     director->getEventDispatcher()->dispatchCustomEvent("game_on_show");
 
-    // Textures that only the cache still holds are let go, so a later request loads the file again.
-    for (auto it = BmpTextureCache.begin(); it != BmpTextureCache.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
-            it = BmpTextureCache.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    BmpTextureCache.refresh();
 
     callBackgroundHandler(true);
 }

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <string>
-#include <unordered_map>
-
 #include "2d/Node.h"
+#include "BmpTextures.h"
 #include "platform/Application.h"
 
 namespace cocos2d {
 class EventCustom;
-class Texture2D;
 } // namespace cocos2d
 
 class CClientKernel;
+class CImageToByte;
 
 // The engine's application object: sets up the engine, the Lua host and its modules at launch, runs
 // "base/src/main.lua", answers script errors and tells scripts of background and foreground.
@@ -42,8 +40,11 @@ class AppDelegate : public cocos2d::Application, public cocos2d::Node {
     int getBackgroundHandler() const { return _backgroundHandler; }
     void setBackgroundHandler(int handler) { _backgroundHandler = handler; }
 
+    // The image pixel lookup of the run, owned; made by the constructor.
+    CImageToByte* getImageToByte() const { return _imageToByte; }
+
     // BMP textures by file path; each holds one reference for the cache.
-    std::unordered_map<std::string, cocos2d::Texture2D*> BmpTextureCache;
+    BmpTextures BmpTextureCache;
 
   private:
     // Calls the background handler, when it names a function, with one boolean.
@@ -51,5 +52,6 @@ class AppDelegate : public cocos2d::Application, public cocos2d::Node {
 
     // The kernel bridge, owned; made by the constructor.
     CClientKernel* _clientKernel = nullptr;
+    CImageToByte* _imageToByte = nullptr;
     int _backgroundHandler = 0;
 };

@@ -10,6 +10,7 @@
 #include "lua_extensions.h"
 #include "lua_game_fishgame2d_auto.hpp"
 #include "lua_host_globals.h"
+#include "lua_image_globals.h"
 #include "lua_integer64.h"
 #include "lua_protobuf_c.h"
 #include "lua_qr_node.h"
@@ -68,23 +69,27 @@ int registerCustomLuaModules() {
     lua_pop(L, 1);
 
     // 15. The global host functions, in their fixed order.
-    // 1 checkData (images and text).
+    lua_register(L, "checkData", lua_host_checkData);
     lua_register(L, "GetMachineID", lua_text_GetMachineID);
     lua_register(L, "copyToClipboard", lua_text_copyToClipboard);
     lua_register(L, "getStringFromClipBoard", lua_text_getStringFromClipBoard);
     lua_register(L, "md5", lua_text_md5);
     lua_register(L, "readByDecrypt", lua_host_readByDecrypt);
     lua_register(L, "saveByEncrypt", lua_host_saveByEncrypt);
-    // 8 loadImageByte, 9 cleanImageByte (images and text), 10 downFileAsync, 11 unZipAsync (transfers).
+    lua_register(L, "loadImageByte", lua_host_loadImageByte);
+    lua_register(L, "cleanImageByte", lua_host_cleanImageByte);
+    // 10 downFileAsync, 11 unZipAsync (transfers).
     lua_register(L, "setbackgroundcallback", lua_host_setbackgroundcallback);
     lua_register(L, "removebackgroundcallback", lua_host_removebackgroundcallback);
     lua_register(L, "onUpDateBaseApp", lua_host_onUpDateBaseApp);
     lua_register(L, "createDirectory", lua_host_createDirectory);
     lua_register(L, "removeDirectory", lua_host_removeDirectory);
     lua_register(L, "currentTime", lua_host_currentTime);
-    // 18 createSpriteWithBMPFile, 19 createSpriteFrameWithBMPFile, 20 reSizeGivenFile (images and text).
+    lua_register(L, "createSpriteWithBMPFile", lua_host_createSpriteWithBMPFile);
+    lua_register(L, "createSpriteFrameWithBMPFile", lua_host_createSpriteFrameWithBMPFile);
+    lua_register(L, "reSizeGivenFile", lua_host_reSizeGivenFile);
     lua_register(L, "nativeMessageBox", lua_host_nativeMessageBox);
     lua_register(L, "isDebug", lua_host_isDebug);
-    // 23 containEmoji (images and text).
+    lua_register(L, "containEmoji", lua_host_containEmoji);
     return 0;
 }

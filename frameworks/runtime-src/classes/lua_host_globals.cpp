@@ -6,6 +6,7 @@
 #include "AppDelegate.h"
 #include "DirectoryRemover.h"
 #include "HostClock.h"
+#include "LuaHostArgs.h"
 #include "ValueFile.h"
 #include "base/Log.h"
 #include "os.h"
@@ -16,23 +17,10 @@ extern "C" {
 #include <lua.h>
 }
 
-namespace {
-
-// A string argument (a number counts as its text).
-bool textArg(lua_State* L, int index, std::string* out) {
-    if (!lua_isstring(L, index)) return false;
-    size_t length = 0;
-    const char* text = lua_tolstring(L, index, &length);
-    out->assign(text, length);
-    return true;
-}
-
-} // namespace
-
 // readByDecrypt(file, key) -> text ("" when absent)
 int lua_host_readByDecrypt(lua_State* L) {
     std::string file, key;
-    if (lua_gettop(L) != 2 || !textArg(L, 1, &file) || !textArg(L, 2, &key)) return 0;
+    if (lua_gettop(L) != 2 || !hostTextArg(L, 1, &file) || !hostTextArg(L, 2, &key)) return 0;
     const std::string text = ValueFile::read(file, key);
     lua_pushlstring(L, text.data(), text.size());
     return 1;
@@ -41,7 +29,8 @@ int lua_host_readByDecrypt(lua_State* L) {
 // saveByEncrypt(file, key, value)
 int lua_host_saveByEncrypt(lua_State* L) {
     std::string file, key, value;
-    if (lua_gettop(L) != 3 || !textArg(L, 1, &file) || !textArg(L, 2, &key) || !textArg(L, 3, &value))
+    if (lua_gettop(L) != 3 || !hostTextArg(L, 1, &file) || !hostTextArg(L, 2, &key) ||
+        !hostTextArg(L, 3, &value))
         return 0;
     ValueFile::save(file, key, value);
     return 0;
@@ -66,7 +55,7 @@ int lua_host_removebackgroundcallback(lua_State*) {
 // onUpDateBaseApp(path) -> true: opens the folder in the system's file manager.
 int lua_host_onUpDateBaseApp(lua_State* L) {
     std::string path;
-    if (!textArg(L, 1, &path)) return 0;
+    if (!hostTextArg(L, 1, &path)) return 0;
     os::openFolder(path);
     lua_pushboolean(L, 1);
     return 1;
@@ -75,7 +64,7 @@ int lua_host_onUpDateBaseApp(lua_State* L) {
 // createDirectory(path) -> boolean; missing parents are created too.
 int lua_host_createDirectory(lua_State* L) {
     std::string path;
-    if (!textArg(L, 1, &path)) return 0;
+    if (!hostTextArg(L, 1, &path)) return 0;
     lua_pushboolean(L, cocos2d::FileUtils::getInstance()->createDirectory(path) ? 1 : 0);
     return 1;
 }
@@ -83,7 +72,7 @@ int lua_host_createDirectory(lua_State* L) {
 // removeDirectory(path) -> boolean
 int lua_host_removeDirectory(lua_State* L) {
     std::string path;
-    if (!textArg(L, 1, &path)) return 0;
+    if (!hostTextArg(L, 1, &path)) return 0;
     lua_pushboolean(L, DirectoryRemover::removeDirectory(path) ? 1 : 0);
     return 1;
 }
@@ -97,7 +86,7 @@ int lua_host_currentTime(lua_State* L) {
 // nativeMessageBox(message, title)
 int lua_host_nativeMessageBox(lua_State* L) {
     std::string message, title;
-    if (lua_gettop(L) != 2 || !textArg(L, 1, &message) || !textArg(L, 2, &title)) return 0;
+    if (lua_gettop(L) != 2 || !hostTextArg(L, 1, &message) || !hostTextArg(L, 2, &title)) return 0;
     cocos2d::MessageBox(message.c_str(), title.c_str());
     return 0;
 }

@@ -78,10 +78,11 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         "registry:Armature", "registry:WorldClock", "registry:CCArmatureDisplay", "registry:Bone",
         "registry:LuaBridgeUtils",
         // 15. the global host functions that this build has, in their table's order.
-        "GetMachineID", "copyToClipboard", "getStringFromClipBoard", "md5",
-        "readByDecrypt", "saveByEncrypt", "setbackgroundcallback", "removebackgroundcallback",
-        "onUpDateBaseApp", "createDirectory", "removeDirectory", "currentTime", "nativeMessageBox",
-        "isDebug"};
+        "checkData", "GetMachineID", "copyToClipboard", "getStringFromClipBoard", "md5",
+        "readByDecrypt", "saveByEncrypt", "loadImageByte", "cleanImageByte",
+        "setbackgroundcallback", "removebackgroundcallback", "onUpDateBaseApp", "createDirectory",
+        "removeDirectory", "currentTime", "createSpriteWithBMPFile", "createSpriteFrameWithBMPFile",
+        "reSizeGivenFile", "nativeMessageBox", "isDebug", "containEmoji"};
     const std::vector<std::string> seen = registeredNames(L);
     std::size_t next = 0;
     for (const std::string& name : seen)

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "AppDelegate.h"
 #include "LuaEngine.h"
 #include "ShellTestSupport.h"
 #include "TestDir.h"
+#include "TestImages.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventCustom.h"
@@ -142,20 +144,45 @@ TEST(AppDelegateLifecycle, BackgroundAndForegroundEventsAndHandler) {
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST(AppDelegateLifecycle, ForegroundLetsGoOfTexturesOnlyTheCacheHolds) {
+TEST(AppDelegateLifecycle, ForegroundLetsGoOfTexturesOnlyTheCacheHoldsAndRefillsTheOthers) {
+    using testimages::Rgba;
+    auto solid = [](Rgba colour) { return testimages::bmpBytes([colour](int, int) { return colour; }); };
+    auto topLeft = [](cocos2d::Texture2D* texture) {
+        const uint8_t* p = texture->getPixels().getData();
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    TestDir folder;
+    for (const char* name : {"unused.bmp", "in_use.bmp", "gone.bmp"})
+        folder.write(name, solid(red));
+
     AppDelegate app;
-    auto* unused = new cocos2d::Texture2D(); // the cache's reference only
-    auto* inUse = new cocos2d::Texture2D();
-    inUse->retain(); // a sprite still shows it
-    app.BmpTextureCache["/res/unused.bmp"] = unused;
-    app.BmpTextureCache["/res/in_use.bmp"] = inUse;
+    // The cache's reference only.
+    ASSERT_NE(app.BmpTextureCache.textureFor(folder.file("unused.bmp")), nullptr);
+    cocos2d::Texture2D* inUse = app.BmpTextureCache.textureFor(folder.file("in_use.bmp"));
+    cocos2d::Texture2D* gone = app.BmpTextureCache.textureFor(folder.file("gone.bmp"));
+    ASSERT_TRUE(inUse && gone);
+    inUse->retain(); // sprites still show these two
+    gone->retain();
+    ASSERT_EQ(app.BmpTextureCache.size(), 3u);
+
+    // Meanwhile the files change on disk, and one goes.
+    folder.write("unused.bmp", solid(blue));
+    folder.write("in_use.bmp", solid(blue));
+    std::filesystem::remove(folder.file("gone.bmp"));
+    EXPECT_EQ(topLeft(inUse), red) << "a cached texture is not read again before the foreground";
 
     app.applicationWillEnterForeground();
-    EXPECT_EQ(app.BmpTextureCache.count("/res/unused.bmp"), 0u);
-    ASSERT_EQ(app.BmpTextureCache.count("/res/in_use.bmp"), 1u);
+    EXPECT_EQ(app.BmpTextureCache.size(), 2u);
+    EXPECT_EQ(topLeft(inUse), blue) << "refilled from its file";
     EXPECT_EQ(inUse->getReferenceCount(), 2u);
+    EXPECT_EQ(topLeft(gone), red) << "a file that no longer loads leaves its texture as it was";
+    // The texture let go is loaded again on the next request, from the file as it is now.
+    cocos2d::Texture2D* again = app.BmpTextureCache.textureFor(folder.file("unused.bmp"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(topLeft(again), blue);
+    EXPECT_EQ(app.BmpTextureCache.size(), 3u);
 
-    app.BmpTextureCache.clear();
     inUse->release();
-    inUse->release();
+    gone->release();
 }

@@ -12,6 +12,7 @@
 #include "2d/RenderTexture.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "2d/SpriteFrame.h"
 #include "LuaBasicConversions.h"
 #include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
@@ -364,6 +365,16 @@ int lua_cocos2dx_Sprite_create(lua_State* L) {
     return 1;
 }
 
+int lua_cocos2dx_Sprite_createWithSpriteFrame(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) return luaBindingArgCountError(L, "cc.Sprite:createWithSpriteFrame", argc, 1);
+    SpriteFrame* frame = nullptr;
+    if (!luaval_to_object<SpriteFrame>(L, 2, "cc.SpriteFrame", &frame) || !frame)
+        return luaBindingInvalidArgs(L, "lua_cocos2dx_Sprite_createWithSpriteFrame");
+    object_to_luaval<Sprite>(L, "cc.Sprite", Sprite::createWithSpriteFrame(frame));
+    return 1;
+}
+
 int lua_cocos2dx_Sprite_setFlippedX(lua_State* L) {
     const char* fname = "lua_cocos2dx_Sprite_setFlippedX";
     auto* cobj = luaBindingSelf<Sprite>(L, "cc.Sprite");
@@ -576,9 +587,13 @@ int register_all_cocos2dx_2d(lua_State* L) {
     registerLuaClass<Scene>(L, "Scene", "cc.Scene", "cc.Node", scene);
 
     static const luaL_Reg sprite[] = {{"create", lua_cocos2dx_Sprite_create},
+                                      {"createWithSpriteFrame", lua_cocos2dx_Sprite_createWithSpriteFrame},
                                       {"setFlippedX", lua_cocos2dx_Sprite_setFlippedX},
                                       {nullptr, nullptr}};
     registerLuaClass<Sprite>(L, "Sprite", "cc.Sprite", "cc.Node", sprite);
+
+    static const luaL_Reg none[] = {{nullptr, nullptr}};
+    registerLuaClass<SpriteFrame>(L, "SpriteFrame", "cc.SpriteFrame", "cc.Ref", none);
 
     static const luaL_Reg drawNode[] = {{"create", lua_cocos2dx_DrawNode_create},
                                         {"drawSolidRect", lua_cocos2dx_DrawNode_drawSolidRect},
@@ -594,7 +609,6 @@ int register_all_cocos2dx_2d(lua_State* L) {
                                              {nullptr, nullptr}};
     registerLuaClass<RenderTexture>(L, "RenderTexture", "cc.RenderTexture", "cc.Node", renderTexture);
 
-    static const luaL_Reg none[] = {{nullptr, nullptr}};
     registerLuaClass<Action>(L, "Action", "cc.Action", "cc.Ref", none);
     registerLuaClass<FiniteTimeAction>(L, "FiniteTimeAction", "cc.FiniteTimeAction", "cc.Action", none);
     registerLuaClass<ActionInterval>(L, "ActionInterval", "cc.ActionInterval", "cc.FiniteTimeAction", none);
