@@ -55,7 +55,7 @@ double durationOf(const std::string& fullPath) {
 
 int AudioEngine::play2d(const std::string& filePath, bool loop) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
-    if (fullPath.empty()) {
+    if (fullPath.empty() || !FileUtils::getInstance()->isFileExist(fullPath)) {
         log("AudioEngine: no file %s", filePath.c_str());
         return INVALID_AUDIO_ID;
     }

@@ -13,7 +13,7 @@ enum class AudioState { ERROR = -1, PLAYING = 1 };
 // on the main thread from the scheduler's update. Nothing is heard. Main thread only.
 class AudioEngine {
   public:
-    static const int INVALID_AUDIO_ID = -1;
+    static constexpr int INVALID_AUDIO_ID = -1;
     static constexpr float TIME_UNKNOWN = -1.0f;
 
     // Starts the file found through FileUtils; its audio id, or INVALID_AUDIO_ID when the file is
