@@ -30,7 +30,8 @@ const char* text(lua_State* L, int lo) {
     return value ? value : "";
 }
 
-// Runs the native part of a binding; a C++ fault is raised only after the work's scope has ended.
+// Runs the native part of a binding; a C++ fault is raised (never returning) only after the work's
+// scope has ended. Returns 0, the binding's count of results.
 template <class Body> int runNative(lua_State* L, const char* functionName, Body&& body) {
     LuaNativeFault fault;
     const LuaNativeOutcome outcome = luaBindingRunNative(
@@ -78,8 +79,8 @@ int l_createSendBuffer(lua_State* L) {
     AudioRecorder* recorder = self(L);
     if (!recorder) return 0;
     CCmd_Data* buffer = nullptr;
-    const int raised = runNative(L, "AudioRecorder:createSendBuffer", [&] { buffer = recorder->createSendBuffer(); });
-    if (!buffer) return raised;
+    runNative(L, "AudioRecorder:createSendBuffer", [&] { buffer = recorder->createSendBuffer(); });
+    if (!buffer) return 0;
     object_to_luaval<CCmd_Data>(L, "cc.CCmd_Data", buffer);
     return 1;
 }
