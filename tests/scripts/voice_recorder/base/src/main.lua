@@ -1,6 +1,7 @@
 -- The voice-file packer end to end: a voice file packed by createSendBuffer goes through the test game
 -- server (which answers every packet with the same main, sub and body) and back, and saveRecordFile
--- writes it into the save folder under the rotating names.
+-- writes it into the save folder under the rotating names; the saved voice then plays through the
+-- engine's AudioEngine and its end reaches the handler given to setFinishCallBack.
 local t = require("testlib")
 local function count(...) return select("#", ...) end
 local function readFile(path)
@@ -34,13 +35,16 @@ t.eq(count(recorder:createSendBuffer()), 0, "no buffer before init")
 
 -- A record folder without its slash; an empty save folder keeps the writable path.
 recorder:init(writable .. "rec", "")
-local voice = {}
-for i = 1, 20000 do voice[i] = string.char((i * 7 + math.floor(i / 251)) % 256) end
-voice = table.concat(voice)
+-- The voice: 48 MPEG 1 layer III frames (128 kbit/s, 44100 Hz, 417 bytes each, 1152 samples), 20016
+-- bytes; the cap keeps 35 whole frames and a part of the 36th.
+local frames = {}
+for i = 1, 48 do frames[i] = "\255\251\144\196" .. string.rep(string.char(i), 413) end
+local voice = table.concat(frames)
+local voiceSeconds = 35 * 1152 / 44100
 writeFile(writable .. "rec/record.mp3", voice)
 recorder:startRecord()
 local packed = recorder:createSendBuffer()
-t.eq(packed:getlen(), 15008, "a 20000-byte file is packed in 15008 bytes")
+t.eq(packed:getlen(), 15008, "a 20016-byte file is packed in 15008 bytes")
 t.eq(packed:getcurlen(), 15008, "the position ends with the buffer")
 local packedBytes = packed:getByteData()
 t.check(packedBytes == le32(0) .. le32(15000) .. voice:sub(1, 15000), "0, 15000 and the first 15000 bytes")
@@ -92,20 +96,42 @@ t.waitFor(function() return echoed and saved end, function()
     t.check(readFile(saved) == voice:sub(1, 15000), "the saved voice equals the first 15000 bytes of the file")
     socket:relaseSocket()
 
-    -- Thirty names in rotation: files 2 to 29, then 0, then 1 again, each replacing the older one.
-    local names = {}
-    for i = 2, 31 do
-        local cmd = CCmd_Data:create(12 + 4)
-        cmd:pushdword(i) cmd:pushdword(0) cmd:pushdword(4) cmd:pushByteData(le32(i))
-        cmd:resetread()
-        recorder:saveRecordFile(cmd, function(a, b, path) names[#names + 1] = path end)
-    end
-    t.eq(#names, 30, "thirty more records")
-    t.eq(names[28], writable .. "audio29.mp3", "the 29th file")
-    t.eq(names[29], writable .. "audio0.mp3", "the 30th file is numbered 0")
-    t.eq(names[30], writable .. "audio1.mp3", "the 31st file is numbered 1 again")
-    t.eq(readFile(writable .. "audio1.mp3"), le32(31), "the 31st record replaced the first file")
-    t.eq(readFile(writable .. "audio0.mp3"), le32(30), "the 30th record")
-    -- A few frames for the kernel to free the ended service.
-    t.afterFrames(10, t.done)
+    -- The saved voice plays for its whole frames' time; its end reaches the handler given to the
+    -- recorder with the audio id and the path. A stopped sound reports no end.
+    local engine = ccexp.AudioEngine
+    local stopped = engine:play2d(saved)
+    recorder:setFinishCallBack(stopped, function() t.fail("a stopped sound ended") end)
+    engine:stop(stopped)
+    local started = currentTime()
+    local id = engine:play2d(saved)
+    t.check(math.abs(engine:getDuration(id) - voiceSeconds) < 1e-4, "the duration of 35 frames")
+    local ended
+    recorder:setFinishCallBack(id, function(...)
+        ended = { n = select("#", ...), ... }
+        ended.ms = currentTime() - started
+    end)
+    t.waitFor(function() return ended end, function()
+        t.eq(ended.n, 2, "the end comes with two values")
+        t.eq(ended[1], id, "the audio id")
+        t.eq(ended[2], saved, "the played file")
+        -- The first frame's time may reach back before play2d by up to one frame.
+        t.check(ended.ms >= voiceSeconds * 1000 - 100, "the end comes after the frames' time: " .. ended.ms .. " ms")
+        t.eq(engine:getState(id), -1, "an ended sound is gone")
+
+        -- Thirty names in rotation: files 2 to 29, then 0, then 1 again, each replacing the older one.
+        local names = {}
+        for i = 2, 31 do
+            local cmd = CCmd_Data:create(12 + 4)
+            cmd:pushdword(i) cmd:pushdword(0) cmd:pushdword(4) cmd:pushByteData(le32(i))
+            cmd:resetread()
+            recorder:saveRecordFile(cmd, function(a, b, path) names[#names + 1] = path end)
+        end
+        t.eq(#names, 30, "thirty more records")
+        t.eq(names[28], writable .. "audio29.mp3", "the 29th file")
+        t.eq(names[29], writable .. "audio0.mp3", "the 30th file is numbered 0")
+        t.eq(names[30], writable .. "audio1.mp3", "the 31st file is numbered 1 again")
+        t.eq(readFile(writable .. "audio1.mp3"), le32(31), "the 31st record replaced the first file")
+        t.eq(readFile(writable .. "audio0.mp3"), le32(30), "the 30th record")
+        t.afterFrames(5, t.done)
+    end, 60 * 10, "the end of playback")
 end, 60 * 50, "the voice to come back")
