@@ -19,7 +19,8 @@ inline std::string mp3Frame(uint8_t versionLayer, uint8_t rateSampleRatePadding,
 // count frames of MPEG 1 layer III at 128 kbit/s and 44100 Hz: 417 bytes each, 1152 samples.
 inline std::string mp3Frames128k(int count) {
     std::string frames;
-    for (int i = 0; i < count; ++i) frames += mp3Frame(0xFB, 0x90, 417);
+    for (int i = 0; i < count; ++i)
+        frames += mp3Frame(0xFB, 0x90, 417);
     return frames;
 }
 

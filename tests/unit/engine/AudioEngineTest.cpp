@@ -41,7 +41,8 @@ std::string id3v2Tag(size_t bodyBytes) {
 TEST(Mp3FramesTest, DurationOfTheWholeFrames) {
     const std::string frames40 = mp3Frames128k(40);
     std::string padded;
-    for (int i = 0; i < 10; ++i) padded += mp3Frame(0xFB, i % 2 ? 0x92 : 0x90, i % 2 ? 418 : 417);
+    for (int i = 0; i < 10; ++i)
+        padded += mp3Frame(0xFB, i % 2 ? 0x92 : 0x90, i % 2 ? 418 : 417);
     struct Case {
         const char* name;
         std::string bytes;
@@ -49,20 +50,25 @@ TEST(Mp3FramesTest, DurationOfTheWholeFrames) {
     } cases[] = {
         {"MPEG 1 layer III, 40 frames", frames40, 40 * kMp3Frame128kSeconds},
         {"padded frames are one byte longer", padded, 10 * kMp3Frame128kSeconds},
-        {"MPEG 2 layer III 64 kbit/s 22050 Hz", mp3Frame(0xF3, 0x80, 208) + mp3Frame(0xF3, 0x80, 208), 2 * 576 / 22050.0},
+        {"MPEG 2 layer III 64 kbit/s 22050 Hz", mp3Frame(0xF3, 0x80, 208) + mp3Frame(0xF3, 0x80, 208),
+         2 * 576 / 22050.0},
         {"MPEG 2.5 layer III 8 kbit/s 8000 Hz", mp3Frame(0xE3, 0x18, 72), 576 / 8000.0},
         {"MPEG 1 layer I 256 kbit/s 48000 Hz", mp3Frame(0xFF, 0x84, 256), 384 / 48000.0},
         {"MPEG 1 layer II 192 kbit/s 48000 Hz", mp3Frame(0xFD, 0xA4, 576), 1152 / 48000.0},
         {"an ID3v2 tag is skipped", id3v2Tag(100) + mp3Frames128k(3), 3 * kMp3Frame128kSeconds},
-        {"an ID3v1 tag at the end is no frame", mp3Frames128k(3) + "TAG" + std::string(125, 'x'), 3 * kMp3Frame128kSeconds},
-        {"damage between frames is passed over", mp3Frames128k(2) + "junk\xFF" + mp3Frames128k(2), 4 * kMp3Frame128kSeconds},
-        {"a frame cut by the 15000-byte cap does not count", frames40.substr(0, 15000), 35 * kMp3Frame128kSeconds},
+        {"an ID3v1 tag at the end is no frame", mp3Frames128k(3) + "TAG" + std::string(125, 'x'),
+         3 * kMp3Frame128kSeconds},
+        {"damage between frames is passed over", mp3Frames128k(2) + "junk\xFF" + mp3Frames128k(2),
+         4 * kMp3Frame128kSeconds},
+        {"a frame cut by the 15000-byte cap does not count", frames40.substr(0, 15000),
+         35 * kMp3Frame128kSeconds},
         {"free format, reserved version, bad rate: no frames",
          mp3Frame(0xFB, 0x00, 417) + mp3Frame(0xEB, 0x90, 417) + mp3Frame(0xFB, 0xF0, 417), 0},
         {"text", std::string("not a sound at all"), 0},
         {"empty", std::string(), 0},
     };
-    for (const Case& c : cases) EXPECT_NEAR(durationOf(c.bytes), c.seconds, 1e-9) << c.name;
+    for (const Case& c : cases)
+        EXPECT_NEAR(durationOf(c.bytes), c.seconds, 1e-9) << c.name;
 }
 
 class AudioEngineTest : public ::testing::Test {
@@ -108,7 +114,8 @@ TEST_F(AudioEngineTest, StopStopAllAndUncacheEndSoundsWithoutTheirCallback) {
     std::vector<int> finished;
     auto play = [&](const std::string& name, bool loop = false) {
         const int id = AudioEngine::play2d(dir.file(name), loop);
-        AudioEngine::setFinishCallback(id, [&](int audioId, const std::string&) { finished.push_back(audioId); });
+        AudioEngine::setFinishCallback(id,
+                                       [&](int audioId, const std::string&) { finished.push_back(audioId); });
         return id;
     };
     const int stopped = play("a.mp3");
@@ -119,7 +126,8 @@ TEST_F(AudioEngineTest, StopStopAllAndUncacheEndSoundsWithoutTheirCallback) {
     AudioEngine::uncache(dir.file("a.mp3"));
     EXPECT_EQ(AudioEngine::getState(stopped), AudioState::ERROR);
     EXPECT_EQ(AudioEngine::getState(uncached), AudioState::ERROR);
-    for (int i = 0; i < 100; ++i) frame(0.05f);
+    for (int i = 0; i < 100; ++i)
+        frame(0.05f);
     EXPECT_EQ(finished, std::vector<int>{ends});
     EXPECT_EQ(AudioEngine::getState(loops), AudioState::PLAYING); // a looping sound never ends by itself
     AudioEngine::stopAll();
@@ -151,7 +159,8 @@ TEST_F(AudioEngineTest, ACallbackMayPlayAgain) {
         if (finished.size() < 3) AudioEngine::setFinishCallback(AudioEngine::play2d(path), again);
     };
     AudioEngine::setFinishCallback(AudioEngine::play2d(path), again);
-    for (int i = 0; i < 20; ++i) frame(0.05f);
+    for (int i = 0; i < 20; ++i)
+        frame(0.05f);
     ASSERT_EQ(finished.size(), 3u);
     EXPECT_NE(finished[0], finished[1]);
     EXPECT_NE(finished[1], finished[2]);

@@ -45,7 +45,8 @@ class AudioRecorderLuaTest : public ::testing::Test {
     // Runs code; its error message, or "" when it ran.
     std::string run(const std::string& code) {
         std::string message;
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) message = lua_tostring(L, -1);
+        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+            message = lua_tostring(L, -1);
         lua_settop(L, 0);
         return message;
     }
@@ -83,14 +84,16 @@ TEST_F(AudioRecorderLuaTest, FinishCallbackThroughTheAudioEngine) {
                   "end)"),
               "");
     auto* scheduler = cocos2d::Director::getInstance()->getScheduler();
-    for (int i = 0; i < 5; ++i) scheduler->update(0.1f);
+    for (int i = 0; i < 5; ++i)
+        scheduler->update(0.1f);
     EXPECT_EQ(global("calls"), "0");
     scheduler->update(0.1f);
     EXPECT_EQ(global("calls"), "1");
     EXPECT_EQ(global("count"), "2");
     EXPECT_EQ(global("gotId"), std::to_string(id));
     EXPECT_EQ(global("gotPath"), path);
-    for (int i = 0; i < 10; ++i) scheduler->update(0.1f);
+    for (int i = 0; i < 10; ++i)
+        scheduler->update(0.1f);
     EXPECT_EQ(global("calls"), "1");
 }
 

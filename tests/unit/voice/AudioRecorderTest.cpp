@@ -24,7 +24,8 @@ std::string le32(uint32_t value) {
 
 std::string patterned(size_t size) {
     std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
     return bytes;
 }
 
@@ -172,10 +173,12 @@ TEST_F(AudioRecorderTest, SavedFilesRotateThroughThirtyNames) {
             received(le32(i) + le32(0) + le32(static_cast<uint32_t>(voice.size())) + voice), &saved));
         paths.push_back(saved.path);
     }
-    for (int i = 1; i < 31; ++i) EXPECT_EQ(savedNumber(paths[i]), (savedNumber(paths[i - 1]) + 1) % 30) << i;
+    for (int i = 1; i < 31; ++i)
+        EXPECT_EQ(savedNumber(paths[i]), (savedNumber(paths[i - 1]) + 1) % 30) << i;
     EXPECT_EQ(paths[30], paths[0]);
     size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.file("save"))) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("save")))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 30u);
     EXPECT_EQ(readFile(paths[0]), "voice 30");
     EXPECT_EQ(readFile(paths[29]), "voice 29");

@@ -24,7 +24,8 @@ int lua_cocos2dx_audioengine_AudioEngine_play2d(lua_State* L) {
         std::string path;
         bool loop = false;
         double volume = 1;
-        ok = luaval_to_std_string(L, 2, &path, fname) && (argc < 2 || luaval_to_boolean(L, 3, &loop, fname)) &&
+        ok = luaval_to_std_string(L, 2, &path, fname) &&
+             (argc < 2 || luaval_to_boolean(L, 3, &loop, fname)) &&
              (argc < 3 || luaval_to_number(L, 4, &volume, fname));
         if (ok) id = AudioEngine::play2d(path, loop);
     }

@@ -111,12 +111,13 @@ int l_setFinishCallBack(lua_State* L) {
     const int audioId = static_cast<int>(lua_tointeger(L, 2));
     const int handler = toluafix_ref_function(L, 3, 0);
     return runNative(L, "AudioRecorder:setFinishCallBack", [&] {
-        cocos2d::experimental::AudioEngine::setFinishCallback(audioId, [handler](int id, const std::string& path) {
-            cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
-            stack->pushInt(id);
-            stack->pushString(path.c_str(), static_cast<int>(path.size()));
-            stack->executeFunctionByHandler(handler, 2);
-        });
+        cocos2d::experimental::AudioEngine::setFinishCallback(
+            audioId, [handler](int id, const std::string& path) {
+                cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
+                stack->pushInt(id);
+                stack->pushString(path.c_str(), static_cast<int>(path.size()));
+                stack->executeFunctionByHandler(handler, 2);
+            });
     });
 }
 

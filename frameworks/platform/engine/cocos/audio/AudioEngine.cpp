@@ -73,7 +73,8 @@ int AudioEngine::play2d(const std::string& filePath, bool loop) {
     sound.duration = duration;
     sound.loop = loop;
     if (!p.scheduled) {
-        Director::getInstance()->getScheduler()->schedule([](float dt) { update(dt); }, &p, 0, false, kUpdateKey);
+        Director::getInstance()->getScheduler()->schedule([](float dt) { update(dt); }, &p, 0, false,
+                                                          kUpdateKey);
         p.scheduled = true;
     }
     return id;
@@ -137,7 +138,8 @@ AudioState AudioEngine::getState(int audioID) {
     return player().sounds.count(audioID) ? AudioState::PLAYING : AudioState::ERROR;
 }
 
-void AudioEngine::setFinishCallback(int audioID, const std::function<void(int, const std::string&)>& callback) {
+void AudioEngine::setFinishCallback(int audioID,
+                                    const std::function<void(int, const std::string&)>& callback) {
     auto it = player().sounds.find(audioID);
     if (it != player().sounds.end()) it->second.finish = callback;
 }

@@ -29,7 +29,7 @@ size_t id3v2Size(const uint8_t* data, size_t size) {
 
 bool Mp3Frames::readHeader(const uint8_t* data, Header* header) {
     if (data[0] != 0xFF || (data[1] & 0xE0) != 0xE0) return false;
-    const unsigned version = (data[1] >> 3) & 3; // 0 MPEG 2.5, 1 reserved, 2 MPEG 2, 3 MPEG 1
+    const unsigned version = (data[1] >> 3) & 3;   // 0 MPEG 2.5, 1 reserved, 2 MPEG 2, 3 MPEG 1
     const unsigned layerBits = (data[1] >> 1) & 3; // 1 layer III, 2 layer II, 3 layer I
     const unsigned rateIndex = data[2] >> 4;
     const unsigned sampleIndex = (data[2] >> 2) & 3;

@@ -19,8 +19,8 @@ class Mp3Frames {
   private:
     struct Header {
         uint32_t sampleRate = 0;
-        uint32_t samples = 0;     // per frame
-        uint32_t frameBytes = 0;  // header included
+        uint32_t samples = 0;    // per frame
+        uint32_t frameBytes = 0; // header included
     };
     // The header at data (at least 4 bytes); false when those bytes are no valid frame header.
     static bool readHeader(const uint8_t* data, Header* header);
