@@ -3,6 +3,7 @@
 #include "LuaEngine.h"
 #include "lua_LuaBridgeUtils.h"
 #include "lua_armature_events.h"
+#include "lua_audio_recorder.h"
 #include "lua_client_socket.h"
 #include "lua_cmd_data.h"
 #include "lua_crash_report.h"
@@ -47,6 +48,7 @@ int registerCustomLuaModules() {
     // 6. CurlAsset, 7. LogAsset, 8. CirCleBy, 9. QrNode and captureScreenWithArea,
     //    10. AesCipher and AesInvCipher, 11. AudioRecorder (script services).
     registerQrNodeClass(L);
+    registerAudioRecorderClass(L);
     // 12. SQLite under the global "sqlite3"; its module table stays on the stack.
     luaopen_lsqlite3(L);
     // 13. "protobuf.c"; its module table stays on the stack.

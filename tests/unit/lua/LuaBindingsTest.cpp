@@ -4,6 +4,7 @@
 
 #include "LuaBindingErrors.h"
 #include "LuaTestSupport.h"
+#include "Mp3TestFrames.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -44,6 +45,13 @@ TEST_F(LuaBindings, WrongCountAndWrongArgumentsRaiseTheTexts) {
          "invalid arguments in function 'lua_cocos2dx_Scheduler_scheduleScriptFunc'"},
         {"cc.EventListenerCustom:create('e')",
          "cc.EventListenerCustom:create has wrong number of arguments: 1, was expecting 2 \n"},
+        {"ccexp.AudioEngine:play2d()", "ccexp.AudioEngine:play2d has wrong number of arguments: 0, was expecting 1 \n"},
+        {"ccexp.AudioEngine:play2d('a', true, 1, 2)",
+         "ccexp.AudioEngine:play2d has wrong number of arguments: 4, was expecting 1 \n"},
+        {"ccexp.AudioEngine:play2d('a', 'loop')",
+         "invalid arguments in function 'lua_cocos2dx_audioengine_AudioEngine_play2d'"},
+        {"ccexp.AudioEngine:stop('x')", "invalid arguments in function 'lua_cocos2dx_audioengine_AudioEngine_stop'"},
+        {"ccexp.AudioEngine:stopAll(1)", "ccexp.AudioEngine:stopAll has wrong number of arguments: 1, was expecting 0 \n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorText(c.code), c.message) << c.code;
@@ -67,6 +75,30 @@ TEST_F(LuaBindings, ModuleRegisterLeavesTheStackAndMakesClassTables) {
                   "assert(getmetatable(cc.Scene:create()) == cc.Scene)"),
               "");
     EXPECT_EQ(run("assert(cc.FileUtils:getInstance().setXXTEAKeyAndSign)"), "");
+}
+
+// Sounds started from a script are found through the search paths and end silently after their frames.
+TEST_F(LuaBindings, AudioEngineFunctions) {
+    dir.write("voice.mp3", mp3Frames128k(4));
+    ASSERT_EQ(run("A = ccexp.AudioEngine\n"
+                  "id = A:play2d('voice.mp3')\n"
+                  "duration = A:getDuration(id)\n"
+                  "playing = A:getState(id)\n"
+                  "assert(A:stop(id) == A)\n"
+                  "stopped = A:getState(id)\n"
+                  "looped = A:play2d('voice.mp3', true, 0.5)\n"
+                  "missing = A:play2d('missing.mp3')\n"
+                  "A:uncache('voice.mp3')\n"
+                  "uncached = A:getState(looped)\n"
+                  "A:play2d('voice.mp3') A:stopAll() A:uncacheAll()"),
+              "");
+    EXPECT_NE(global("id"), "-1");
+    EXPECT_NEAR(std::stod(global("duration")), 4 * kMp3Frame128kSeconds, 1e-6);
+    EXPECT_EQ(global("playing"), "1");
+    EXPECT_EQ(global("stopped"), "-1");
+    EXPECT_NE(global("looped"), "-1");
+    EXPECT_EQ(global("missing"), "-1");
+    EXPECT_EQ(global("uncached"), "-1");
 }
 
 TEST_F(LuaBindings, ValueHelpers) {

@@ -2,6 +2,9 @@
 
 // Every header of the engine stand-in.
 
+#include "audio/AudioEngine.h"
+#include "audio/Mp3Frames.h"
+
 #include "base/AsyncTaskPool.h"
 #include "base/AutoreleasePool.h"
 #include "base/Color.h"

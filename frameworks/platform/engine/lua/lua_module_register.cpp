@@ -6,6 +6,7 @@ extern "C" {
 
 #include "base/Log.h"
 #include "lua_cocos2dx_2d.h"
+#include "lua_cocos2dx_audioengine.h"
 #include "lua_cocos2dx_base.h"
 #include "lua_file_cipher.h"
 #include "tolua++.h"
@@ -47,6 +48,10 @@ int lua_module_register(lua_State* L) {
     register_all_cocos2dx_base(L);
     register_file_cipher_methods(L);
     register_all_cocos2dx_2d(L);
+    tolua_endmodule(L);
+    tolua_module(L, "ccexp", 0);
+    tolua_beginmodule(L, "ccexp");
+    register_all_cocos2dx_audioengine(L);
     tolua_endmodule(L);
     lua_settop(L, top);
 
