@@ -6,6 +6,8 @@
 #include "lua_client_socket.h"
 #include "lua_cmd_data.h"
 #include "lua_crash_report.h"
+#include "lua_curl_asset.h"
+#include "lua_down_file_async.h"
 #include "lua_dragonbones.h"
 #include "lua_extensions.h"
 #include "lua_game_fishgame2d_auto.hpp"
@@ -41,7 +43,9 @@ int registerCustomLuaModules() {
     registerCCmdDataClass(L);
     registerInteger64Class(L);
     registerClientSocketClass(L);
-    // 6. CurlAsset, 7. LogAsset, 8. CirCleBy, 9. QrNode and captureScreenWithArea,
+    // 6. CurlAsset (script services).
+    registerCurlAssetClass(L);
+    // 7. LogAsset, 8. CirCleBy, 9. QrNode and captureScreenWithArea,
     //    10. AesCipher and AesInvCipher, 11. AudioRecorder (script services).
     // 12. SQLite under the global "sqlite3"; its module table stays on the stack.
     luaopen_lsqlite3(L);
@@ -68,7 +72,9 @@ int registerCustomLuaModules() {
     // 1 checkData, 2 GetMachineID, 3 copyToClipboard, 4 getStringFromClipBoard, 5 md5 (images and text).
     lua_register(L, "readByDecrypt", lua_host_readByDecrypt);
     lua_register(L, "saveByEncrypt", lua_host_saveByEncrypt);
-    // 8 loadImageByte, 9 cleanImageByte (images and text), 10 downFileAsync, 11 unZipAsync (transfers).
+    // 8 loadImageByte, 9 cleanImageByte (images and text).
+    lua_register(L, "downFileAsync", lua_host_downFileAsync);
+    // 11 unZipAsync (transfers).
     lua_register(L, "setbackgroundcallback", lua_host_setbackgroundcallback);
     lua_register(L, "removebackgroundcallback", lua_host_removebackgroundcallback);
     lua_register(L, "onUpDateBaseApp", lua_host_onUpDateBaseApp);
