@@ -69,6 +69,8 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         "preload:socket.tp", "preload:socket.url", "preload:socket", "preload:cjson",
         // 3.-5. the network kernel's classes.
         "registry:cc.CCmd_Data", "registry:cc.Integer64", "registry:cc.CClientSocket",
+        // 6. CurlAsset.
+        "registry:cc.CurlAsset",
         // 12. SQLite, 13. protobuf.c.
         "sqlite3", "protobuf",
         // 14a. crash report, 14b. module "game", 14c. DragonBones, 14e. LuaBridgeUtils.
@@ -78,7 +80,7 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         "registry:Armature", "registry:WorldClock", "registry:CCArmatureDisplay", "registry:Bone",
         "registry:LuaBridgeUtils",
         // 15. the global host functions that this build has, in their table's order.
-        "readByDecrypt", "saveByEncrypt", "setbackgroundcallback", "removebackgroundcallback",
+        "readByDecrypt", "saveByEncrypt", "downFileAsync", "setbackgroundcallback", "removebackgroundcallback",
         "onUpDateBaseApp", "createDirectory", "removeDirectory", "currentTime", "nativeMessageBox",
         "isDebug"};
     const std::vector<std::string> seen = registeredNames(L);
