@@ -1,2 +1,3 @@
 #!/usr/bin/env bash
-exec "$(dirname "$0")/../common/http_server.sh" stop
+# Stops the test HTTP server started by setup.sh.
+exec "$(dirname "$0")/../common/test_peer.sh" stop http
