@@ -47,6 +47,8 @@ std::string TestHttpServer::EchoLine(const Part& part) {
 
 TestHttpServer::TestHttpServer() : m_server(std::make_unique<httplib::Server>()) {
     httplib::Server& server = *m_server;
+    // An idle kept-alive connection holds a server thread this long; stop() waits for it.
+    server.set_keep_alive_timeout(1);
     server.Get(R"(/bytes/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
         response.set_content_provider(pathNumber(request), "application/octet-stream",
                                       [](size_t offset, size_t length, httplib::DataSink& sink) {
