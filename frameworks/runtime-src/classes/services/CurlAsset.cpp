@@ -96,10 +96,17 @@ int CurlAsset::addToFileForm(const std::string& name, const std::string& filePat
     });
 }
 
-void CurlAsset::beginTransfer() {
+void CurlAsset::startTransfer(std::function<void()> work) {
     m_busy = true;
     retain();
     m_scheduler = cocos2d::Director::getInstance()->getScheduler();
+    try {
+        std::thread(std::move(work)).detach();
+    } catch (...) {
+        m_busy = false;
+        release();
+        throw;
+    }
 }
 
 void CurlAsset::postResult(std::function<void()> deliver) {
@@ -122,19 +129,13 @@ void CurlAsset::downloadFile(const std::string& saveDir, const std::string& file
         });
         return;
     }
-    beginTransfer();
-    try {
-        std::thread(&CurlAsset::downloadThread, this, saveDir, fileName, connectTimeout, timeout, std::move(onResult))
-            .detach();
-    } catch (...) {
-        m_busy = false;
-        release();
-        throw;
-    }
+    startTransfer([this, saveDir, fileName, connectTimeout, timeout, onResult] {
+        downloadThread(saveDir, fileName, connectTimeout, timeout, onResult);
+    });
 }
 
-void CurlAsset::downloadThread(std::string saveDir, std::string fileName, long connectTimeout, long timeout,
-                               DownloadResult onResult) {
+void CurlAsset::downloadThread(const std::string& saveDir, const std::string& fileName, long connectTimeout,
+                               long timeout, const DownloadResult& onResult) {
     cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
     if (!files->isDirectoryExist(saveDir)) files->createDirectory(saveDir);
     const std::string target = TransferTargetPath(saveDir, fileName);
@@ -178,17 +179,10 @@ void CurlAsset::uploadFile(long connectTimeout, long timeout, UploadResult onRes
         onResult(this, -1, "curl or post is nullptr");
         return;
     }
-    beginTransfer();
-    try {
-        std::thread(&CurlAsset::uploadThread, this, connectTimeout, timeout, std::move(onResult)).detach();
-    } catch (...) {
-        m_busy = false;
-        release();
-        throw;
-    }
+    startTransfer([this, connectTimeout, timeout, onResult] { uploadThread(connectTimeout, timeout, onResult); });
 }
 
-void CurlAsset::uploadThread(long connectTimeout, long timeout, UploadResult onResult) {
+void CurlAsset::uploadThread(long connectTimeout, long timeout, const UploadResult& onResult) {
     std::string response;
     curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
     curl_easy_setopt(m_curl, CURLOPT_MIMEPOST, m_form);

@@ -57,15 +57,16 @@ class CurlAsset : public cocos2d::Node {
     // Adds one part through fill, which sets its content; refused while busy.
     int addPart(const std::string& name, const std::string& contentType,
                 const std::function<CURLcode(curl_mimepart*)>& fill);
-    // Marks the asset busy with one reference for the transfer; main thread.
-    void beginTransfer();
+    // Marks the asset busy, takes one reference for the transfer and runs work on a detached worker;
+    // main thread.
+    void startTransfer(std::function<void()> work);
     // Runs on the main thread in a later frame: the asset is free again, the result is delivered, then
     // the transfer's reference goes.
     void postResult(std::function<void()> deliver);
 
-    void downloadThread(std::string saveDir, std::string fileName, long connectTimeout, long timeout,
-                        DownloadResult onResult);
-    void uploadThread(long connectTimeout, long timeout, UploadResult onResult);
+    void downloadThread(const std::string& saveDir, const std::string& fileName, long connectTimeout, long timeout,
+                        const DownloadResult& onResult);
+    void uploadThread(long connectTimeout, long timeout, const UploadResult& onResult);
 
     CURL* m_curl = nullptr;
     curl_mime* m_form = nullptr; // made with the first part
