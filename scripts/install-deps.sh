@@ -7,6 +7,7 @@ pkgs=(
   libsdl2-dev libpng-dev libjpeg62-turbo-dev libpugixml-dev rapidjson-dev
   libsqlite3-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libcurl4-openssl-dev curl
   xvfb x11-utils xauth python3
   xclip
   zbar-tools libqrencode-dev

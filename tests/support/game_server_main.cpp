@@ -1,11 +1,9 @@
 // The test game server as a program, for script tests: it answers every packet with the same main,
 // sub and body, closes a connection that sends main 100, sub 2, writes its port to the file named
 // by its one argument and runs until it is stopped.
-#include <pthread.h>
-#include <csignal>
 #include <cstdio>
-#include <string>
 
+#include "PeerProgram.h"
 #include "TestGameServer.h"
 
 int main(int argc, char** argv) {
@@ -13,23 +11,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: game_server PORT_FILE\n");
         return 2;
     }
-    // Blocked before any thread starts, so every thread inherits the mask and sigwait receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = BlockStopSignals();
     TestGameServer server;
     server.SetEcho(true);
     server.SetCloseCommand(100, 2);
-    // Written whole under a temporary name so a reader never sees half a number.
-    std::string temporary = std::string(argv[1]) + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return 1;
-    std::fprintf(file, "%u\n", unsigned(server.port()));
-    std::fclose(file);
-    std::rename(temporary.c_str(), argv[1]);
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    return 0;
+    return WritePortAndWait(argv[1], server.port(), stopSignals);
 }

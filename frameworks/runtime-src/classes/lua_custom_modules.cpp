@@ -7,6 +7,8 @@
 #include "lua_client_socket.h"
 #include "lua_cmd_data.h"
 #include "lua_crash_report.h"
+#include "lua_curl_asset.h"
+#include "lua_down_file_async.h"
 #include "lua_dragonbones.h"
 #include "lua_extensions.h"
 #include "lua_game_fishgame2d_auto.hpp"
@@ -47,6 +49,7 @@ int registerCustomLuaModules() {
     registerClientSocketClass(L);
     // 6. CurlAsset, 7. LogAsset, 8. CirCleBy, 9. QrNode and captureScreenWithArea,
     //    10. AesCipher and AesInvCipher, 11. AudioRecorder (script services).
+    registerCurlAssetClass(L);
     registerQrNodeClass(L);
     registerAudioRecorderClass(L);
     // 12. SQLite under the global "sqlite3"; its module table stays on the stack.
@@ -80,7 +83,8 @@ int registerCustomLuaModules() {
     lua_register(L, "saveByEncrypt", lua_host_saveByEncrypt);
     lua_register(L, "loadImageByte", lua_host_loadImageByte);
     lua_register(L, "cleanImageByte", lua_host_cleanImageByte);
-    // 10 downFileAsync, 11 unZipAsync (transfers).
+    lua_register(L, "downFileAsync", lua_host_downFileAsync);
+    // 11 unZipAsync (transfers).
     lua_register(L, "setbackgroundcallback", lua_host_setbackgroundcallback);
     lua_register(L, "removebackgroundcallback", lua_host_removebackgroundcallback);
     lua_register(L, "onUpDateBaseApp", lua_host_onUpDateBaseApp);

@@ -69,8 +69,8 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         "preload:socket.tp", "preload:socket.url", "preload:socket", "preload:cjson",
         // 3.-5. the network kernel's classes.
         "registry:cc.CCmd_Data", "registry:cc.Integer64", "registry:cc.CClientSocket",
-        // 11. the voice-file packer.
-        "registry:cc.AudioRecorder",
+        // 6.-11. the script services.
+        "registry:cc.CurlAsset", "registry:cc.QrNode", "captureScreenWithArea", "registry:cc.AudioRecorder",
         // 12. SQLite, 13. protobuf.c.
         "sqlite3", "protobuf",
         // 14a. crash report, 14b. module "game", 14c. DragonBones, 14e. LuaBridgeUtils.
@@ -81,7 +81,7 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         "registry:LuaBridgeUtils",
         // 15. the global host functions that this build has, in their table's order.
         "checkData", "GetMachineID", "copyToClipboard", "getStringFromClipBoard", "md5",
-        "readByDecrypt", "saveByEncrypt", "loadImageByte", "cleanImageByte",
+        "readByDecrypt", "saveByEncrypt", "loadImageByte", "cleanImageByte", "downFileAsync",
         "setbackgroundcallback", "removebackgroundcallback", "onUpDateBaseApp", "createDirectory",
         "removeDirectory", "currentTime", "createSpriteWithBMPFile", "createSpriteFrameWithBMPFile",
         "reSizeGivenFile", "nativeMessageBox", "isDebug", "containEmoji"};

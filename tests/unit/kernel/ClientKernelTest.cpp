@@ -102,8 +102,8 @@ TEST_F(ClientKernel, EveryKindReachesItsHandler) {
         {kMsgSocketData, 9, 10, nullptr, 0, false, "9,10 len=0 cur=0 bytes= read=nil"},
         {kMsgSocketClosed, 5, 5, nullptr, 0, false, "0,3 len=0 cur=0 bytes= read=nil"},
         {kMsgSocketStatus, 0x1234, 0, nullptr, 0, false, "0,2 len=2 cur=0 bytes=3412 read=52"},
-        {kMsgDownload, 3, 100, nullptr, 0, true, "3 100"},
         {kMsgUnzip, uint16_t(-1), 0, nullptr, 0, true, "65535 0"},
+        {kMsgDownload, 3, 100, nullptr, 0, true, "3 100"},
         {7, 1, 1, nullptr, 0, false, ""},
         {0, 1, 1, nullptr, 0, false, ""},
     };
@@ -127,6 +127,24 @@ TEST_F(ClientKernel, OneMessagePerFrameAndUnknownHandlersAreSkipped) {
     m_bridge.PumpKernel(0);
     EXPECT_EQ(Calls(), "1,3 len=0 cur=0 bytes= read=nil");
     EXPECT_TRUE(m_bridge.IsReady());
+}
+
+TEST_F(ClientKernel, DownloadHandlerIsReleasedAfterItsFinalReport) {
+    ITulvanKernel* kernel = GetTulvanKernel();
+    const uint32_t id = uint32_t(m_assetHandler);
+    kernel->PushMessage(kMsgDownload, id, 1, 50, nullptr, 0);
+    m_bridge.PumpKernel(0);
+    EXPECT_EQ(Calls(), "1 50") << "progress keeps the handler";
+    kernel->PushMessage(kMsgDownload, id, 7, 93, nullptr, 0);
+    m_bridge.PumpKernel(0);
+    EXPECT_EQ(Calls(), "7 93");
+    kernel->PushMessage(kMsgDownload, id, 1, 2, nullptr, 0);
+    m_bridge.PumpKernel(0);
+    EXPECT_EQ(Calls(), "") << "after the final report the id names no function";
+    lua_State* L = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    toluafix_get_function_by_refid(L, m_assetHandler);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
 }
 
 } // namespace

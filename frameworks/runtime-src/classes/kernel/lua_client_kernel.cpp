@@ -1,4 +1,4 @@
-// The two calls of CClientKernel that reach into Lua, kept beside the other Lua glue.
+// The calls of CClientKernel that reach into Lua, kept beside the other Lua glue.
 #include "CClientKernel.h"
 #include "CCmd_Data.h"
 #include "LuaEngine.h"
@@ -22,4 +22,8 @@ void CClientKernel::CallHandlerWithNumbers(uint32_t id, int first, int second) {
     stack->pushInt(first);
     stack->pushInt(second);
     stack->executeFunctionByHandler(static_cast<int>(id), 2);
+}
+
+void CClientKernel::ReleaseHandler(uint32_t id) {
+    if (id != 0) LuaEngine::getInstance()->removeScriptHandler(static_cast<int>(id));
 }
