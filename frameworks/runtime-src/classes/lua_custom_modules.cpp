@@ -2,7 +2,9 @@
 
 #include "LuaEngine.h"
 #include "lua_LuaBridgeUtils.h"
+#include "lua_aes.h"
 #include "lua_armature_events.h"
+#include "lua_circle_by.h"
 #include "lua_client_socket.h"
 #include "lua_cmd_data.h"
 #include "lua_crash_report.h"
@@ -11,6 +13,7 @@
 #include "lua_game_fishgame2d_auto.hpp"
 #include "lua_host_globals.h"
 #include "lua_integer64.h"
+#include "lua_log_asset.h"
 #include "lua_protobuf_c.h"
 #include "lua_sqlite3.h"
 
@@ -43,6 +46,9 @@ int registerCustomLuaModules() {
     registerClientSocketClass(L);
     // 6. CurlAsset, 7. LogAsset, 8. CirCleBy, 9. QrNode and captureScreenWithArea,
     //    10. AesCipher and AesInvCipher, 11. AudioRecorder (script services).
+    registerLogAssetClass(L); // 7
+    registerCircleByClass(L); // 8
+    registerAesFunctions(L);  // 10
     // 12. SQLite under the global "sqlite3"; its module table stays on the stack.
     luaopen_lsqlite3(L);
     // 13. "protobuf.c"; its module table stays on the stack.
