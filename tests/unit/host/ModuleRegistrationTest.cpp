@@ -70,7 +70,7 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         // 3.-5. the network kernel's classes.
         "registry:cc.CCmd_Data", "registry:cc.Integer64", "registry:cc.CClientSocket",
         // 7. LogAsset, 8. CirCleBy, 10. the AES globals.
-        "registry:cc.LogAsset", "LogAsset", "registry:cc.CircleBy", "CirCleBy", "AesCipher", "AesInvCipher",
+        "registry:cc.LogAsset", "registry:cc.CircleBy", "AesCipher", "AesInvCipher",
         // 12. SQLite, 13. protobuf.c.
         "sqlite3", "protobuf",
         // 14a. crash report, 14b. module "game", 14c. DragonBones, 14e. LuaBridgeUtils.
