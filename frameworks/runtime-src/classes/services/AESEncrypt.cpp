@@ -47,7 +47,7 @@ constexpr unsigned char kInvSBox[256] = {
 // The round constants of the key expansion, x^(i-1) in GF(2^8) for rounds 1 to 10.
 constexpr unsigned char kRcon[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
 
-// Four bytes of a column as one word, byte 0 lowest; the columns then mix with word operations.
+// Four bytes of a column as one word, byte 0 lowest.
 inline uint32_t loadColumn(const unsigned char* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
@@ -59,8 +59,9 @@ inline void storeColumn(unsigned char* bytes, uint32_t word) {
     bytes[3] = static_cast<unsigned char>(word >> 24);
 }
 
-inline uint32_t rotateBytesDown(uint32_t word, int bytes) {
-    return (word >> (8 * bytes)) | (word << (32 - 8 * bytes));
+// Row r of the column moves to row r + bytes (mod 4).
+inline uint32_t rotateRowsUp(uint32_t word, int bytes) {
+    return (word << (8 * bytes)) | (word >> (32 - 8 * bytes));
 }
 
 // Multiplication by x (FFmul by 2) of the four bytes of a word at once.
@@ -68,121 +69,135 @@ inline uint32_t xtimeWord(uint32_t word) {
     return ((word & 0x7f7f7f7fu) << 1) ^ (((word >> 7) & 0x01010101u) * 0x1bu);
 }
 
+inline uint32_t subWord(const unsigned char* box, uint32_t word) {
+    return uint32_t(box[word & 0xff]) | uint32_t(box[(word >> 8) & 0xff]) << 8 |
+           uint32_t(box[(word >> 16) & 0xff]) << 16 | uint32_t(box[word >> 24]) << 24;
+}
+
+// What byte x of row 0 gives to the four rows of its column after SubBytes and MixColumns:
+// 2 S(x), S(x), S(x), 3 S(x). Bytes of rows 1 to 3 give the same, rotated down by their row.
+struct ColumnTable {
+    uint32_t entry[256];
+    constexpr ColumnTable() : entry() {
+        for (int x = 0; x < 256; ++x) {
+            const unsigned char s = kSBox[x];
+            entry[x] = uint32_t(AESEncrypt::FFmul(2, s)) | uint32_t(s) << 8 | uint32_t(s) << 16 |
+                       uint32_t(AESEncrypt::FFmul(3, s)) << 24;
+        }
+    }
+};
+constexpr ColumnTable kColumnTable;
+
 } // namespace
 
 AESEncrypt::AESEncrypt(const unsigned char key[16]) {
     KeyExpansion(key);
 }
 
-unsigned char AESEncrypt::FFmul(unsigned char a, unsigned char b) {
-    unsigned char product = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        if (b & (1u << bit)) product ^= a;
-        a = static_cast<unsigned char>((a << 1) ^ ((a & 0x80) ? 0x1b : 0x00));
-    }
-    return product;
-}
-
 void AESEncrypt::KeyExpansion(const unsigned char key[16]) {
-    std::memcpy(m_roundKeys, key, 16);
+    for (int i = 0; i < 4; ++i)
+        m_roundKeys[i] = loadColumn(key + 4 * i);
     for (int i = 4; i < 44; ++i) {
-        unsigned char temp[4];
-        std::memcpy(temp, m_roundKeys + 4 * (i - 1), 4);
-        if (i % 4 == 0) {
-            // RotWord, SubWord, then the round constant on the first byte.
-            const unsigned char first = temp[0];
-            temp[0] = static_cast<unsigned char>(kSBox[temp[1]] ^ kRcon[i / 4 - 1]);
-            temp[1] = kSBox[temp[2]];
-            temp[2] = kSBox[temp[3]];
-            temp[3] = kSBox[first];
-        }
-        for (int j = 0; j < 4; ++j)
-            m_roundKeys[4 * i + j] = static_cast<unsigned char>(m_roundKeys[4 * (i - 4) + j] ^ temp[j]);
+        uint32_t temp = m_roundKeys[i - 1];
+        // RotWord, SubWord, then the round constant on the first byte.
+        if (i % 4 == 0) temp = subWord(kSBox, rotateRowsUp(temp, 3)) ^ kRcon[i / 4 - 1];
+        m_roundKeys[i] = m_roundKeys[i - 4] ^ temp;
     }
 }
 
-void AESEncrypt::SubBytes(unsigned char state[16]) {
-    for (int i = 0; i < 16; ++i)
-        state[i] = kSBox[state[i]];
+void AESEncrypt::AddRoundKey(State state, int round) const {
+    for (int c = 0; c < 4; ++c)
+        state[c] ^= m_roundKeys[4 * round + c];
 }
 
-void AESEncrypt::InvSubBytes(unsigned char state[16]) {
-    for (int i = 0; i < 16; ++i)
-        state[i] = kInvSBox[state[i]];
+void AESEncrypt::SubBytes(State state) {
+    for (int c = 0; c < 4; ++c)
+        state[c] = subWord(kSBox, state[c]);
 }
 
-void AESEncrypt::ShiftRows(unsigned char state[16]) {
-    // Row r turns left by r columns.
-    unsigned char t = state[1];
-    state[1] = state[5], state[5] = state[9], state[9] = state[13], state[13] = t;
-    t = state[2], state[2] = state[10], state[10] = t;
-    t = state[6], state[6] = state[14], state[14] = t;
-    t = state[15];
-    state[15] = state[11], state[11] = state[7], state[7] = state[3], state[3] = t;
+void AESEncrypt::InvSubBytes(State state) {
+    for (int c = 0; c < 4; ++c)
+        state[c] = subWord(kInvSBox, state[c]);
 }
 
-void AESEncrypt::InvShiftRows(unsigned char state[16]) {
-    // Row r turns right by r columns.
-    unsigned char t = state[13];
-    state[13] = state[9], state[9] = state[5], state[5] = state[1], state[1] = t;
-    t = state[2], state[2] = state[10], state[10] = t;
-    t = state[6], state[6] = state[14], state[14] = t;
-    t = state[3];
-    state[3] = state[7], state[7] = state[11], state[11] = state[15], state[15] = t;
+void AESEncrypt::ShiftRows(State state) {
+    // Row r of column c comes from column c + r.
+    const uint32_t s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
+    state[0] = (s0 & 0xff) | (s1 & 0xff00) | (s2 & 0xff0000) | (s3 & 0xff000000u);
+    state[1] = (s1 & 0xff) | (s2 & 0xff00) | (s3 & 0xff0000) | (s0 & 0xff000000u);
+    state[2] = (s2 & 0xff) | (s3 & 0xff00) | (s0 & 0xff0000) | (s1 & 0xff000000u);
+    state[3] = (s3 & 0xff) | (s0 & 0xff00) | (s1 & 0xff0000) | (s2 & 0xff000000u);
 }
 
-void AESEncrypt::MixColumns(unsigned char state[16]) {
-    // Byte i of a column becomes 2*a[i] ^ 3*a[i+1] ^ a[i+2] ^ a[i+3]
-    // = a[i] ^ (a[0] ^ a[1] ^ a[2] ^ a[3]) ^ 2*(a[i] ^ a[i+1]).
+void AESEncrypt::InvShiftRows(State state) {
+    // Row r of column c comes from column c - r.
+    const uint32_t s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
+    state[0] = (s0 & 0xff) | (s3 & 0xff00) | (s2 & 0xff0000) | (s1 & 0xff000000u);
+    state[1] = (s1 & 0xff) | (s0 & 0xff00) | (s3 & 0xff0000) | (s2 & 0xff000000u);
+    state[2] = (s2 & 0xff) | (s1 & 0xff00) | (s0 & 0xff0000) | (s3 & 0xff000000u);
+    state[3] = (s3 & 0xff) | (s2 & 0xff00) | (s1 & 0xff0000) | (s0 & 0xff000000u);
+}
+
+void AESEncrypt::MixColumns(State state) {
+    // Row i of a column becomes 2 a[i] + 3 a[i+1] + a[i+2] + a[i+3]
+    // = a[i] + (a[0] + a[1] + a[2] + a[3]) + 2 (a[i] + a[i+1]).
     for (int c = 0; c < 4; ++c) {
-        const uint32_t column = loadColumn(state + 4 * c);
-        const uint32_t pairs = column ^ rotateBytesDown(column, 1);
-        const uint32_t all = pairs ^ rotateBytesDown(pairs, 2);
-        storeColumn(state + 4 * c, column ^ all ^ xtimeWord(pairs));
+        const uint32_t column = state[c];
+        const uint32_t pairs = column ^ rotateRowsUp(column, 3);
+        const uint32_t all = pairs ^ rotateRowsUp(pairs, 2);
+        state[c] = column ^ all ^ xtimeWord(pairs);
     }
 }
 
-void AESEncrypt::InvMixColumns(unsigned char state[16]) {
+void AESEncrypt::InvMixColumns(State state) {
+    // The inverse matrix {0e 0b 0d 09} is MixColumns after adding 4 (a[i] + a[i+2]) to each row.
     for (int c = 0; c < 4; ++c) {
-        unsigned char* a = state + 4 * c;
-        const unsigned char a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-        a[0] = FFmul(0x0e, a0) ^ FFmul(0x0b, a1) ^ FFmul(0x0d, a2) ^ FFmul(0x09, a3);
-        a[1] = FFmul(0x09, a0) ^ FFmul(0x0e, a1) ^ FFmul(0x0b, a2) ^ FFmul(0x0d, a3);
-        a[2] = FFmul(0x0d, a0) ^ FFmul(0x09, a1) ^ FFmul(0x0e, a2) ^ FFmul(0x0b, a3);
-        a[3] = FFmul(0x0b, a0) ^ FFmul(0x0d, a1) ^ FFmul(0x09, a2) ^ FFmul(0x0e, a3);
+        const uint32_t column = state[c];
+        state[c] = column ^ xtimeWord(xtimeWord(column ^ rotateRowsUp(column, 2)));
     }
+    MixColumns(state);
 }
 
-void AESEncrypt::AddRoundKey(unsigned char state[16], int round) const {
-    const unsigned char* key = m_roundKeys + 16 * round;
-    for (int c = 0; c < 16; c += 4)
-        storeColumn(state + c, loadColumn(state + c) ^ loadColumn(key + c));
+void AESEncrypt::EncryptRound(State state, int round) const {
+    const uint32_t* table = kColumnTable.entry;
+    const uint32_t s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
+    const uint32_t* key = m_roundKeys + 4 * round;
+    state[0] = table[s0 & 0xff] ^ rotateRowsUp(table[(s1 >> 8) & 0xff], 1) ^
+               rotateRowsUp(table[(s2 >> 16) & 0xff], 2) ^ rotateRowsUp(table[s3 >> 24], 3) ^ key[0];
+    state[1] = table[s1 & 0xff] ^ rotateRowsUp(table[(s2 >> 8) & 0xff], 1) ^
+               rotateRowsUp(table[(s3 >> 16) & 0xff], 2) ^ rotateRowsUp(table[s0 >> 24], 3) ^ key[1];
+    state[2] = table[s2 & 0xff] ^ rotateRowsUp(table[(s3 >> 8) & 0xff], 1) ^
+               rotateRowsUp(table[(s0 >> 16) & 0xff], 2) ^ rotateRowsUp(table[s1 >> 24], 3) ^ key[2];
+    state[3] = table[s3 & 0xff] ^ rotateRowsUp(table[(s0 >> 8) & 0xff], 1) ^
+               rotateRowsUp(table[(s1 >> 16) & 0xff], 2) ^ rotateRowsUp(table[s2 >> 24], 3) ^ key[3];
 }
 
 void AESEncrypt::Cipher(unsigned char block[16]) const {
-    AddRoundKey(block, 0);
-    for (int round = 1; round < 10; ++round) {
-        SubBytes(block);
-        ShiftRows(block);
-        MixColumns(block);
-        AddRoundKey(block, round);
-    }
-    SubBytes(block);
-    ShiftRows(block);
-    AddRoundKey(block, 10);
+    State state = {loadColumn(block), loadColumn(block + 4), loadColumn(block + 8), loadColumn(block + 12)};
+    AddRoundKey(state, 0);
+    for (int round = 1; round < 10; ++round)
+        EncryptRound(state, round);
+    SubBytes(state);
+    ShiftRows(state);
+    AddRoundKey(state, 10);
+    for (int c = 0; c < 4; ++c)
+        storeColumn(block + 4 * c, state[c]);
 }
 
 void AESEncrypt::InvCipher(unsigned char block[16]) const {
-    AddRoundKey(block, 10);
+    State state = {loadColumn(block), loadColumn(block + 4), loadColumn(block + 8), loadColumn(block + 12)};
+    AddRoundKey(state, 10);
     for (int round = 9; round > 0; --round) {
-        InvShiftRows(block);
-        InvSubBytes(block);
-        AddRoundKey(block, round);
-        InvMixColumns(block);
+        InvShiftRows(state);
+        InvSubBytes(state);
+        AddRoundKey(state, round);
+        InvMixColumns(state);
     }
-    InvShiftRows(block);
-    InvSubBytes(block);
-    AddRoundKey(block, 0);
+    InvShiftRows(state);
+    InvSubBytes(state);
+    AddRoundKey(state, 0);
+    for (int c = 0; c < 4; ++c)
+        storeColumn(block + 4 * c, state[c]);
 }
 
 void AESEncrypt::CipherBuffer(void* buffer, int length) {

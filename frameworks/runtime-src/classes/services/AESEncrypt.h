@@ -23,18 +23,32 @@ class AESEncrypt {
     // is rounded up to whole blocks, with the same duty on the caller.
     void InvCipherBuffer(void* buffer, int length);
 
-  private:
-    void KeyExpansion(const unsigned char key[16]);
-    static void SubBytes(unsigned char state[16]);
-    static void ShiftRows(unsigned char state[16]);
-    static void MixColumns(unsigned char state[16]);
-    void AddRoundKey(unsigned char state[16], int round) const;
-    static void InvSubBytes(unsigned char state[16]);
-    static void InvShiftRows(unsigned char state[16]);
-    static void InvMixColumns(unsigned char state[16]);
     // Multiplication in GF(2^8) modulo x^8 + x^4 + x^3 + x + 1 (0x11B).
-    static unsigned char FFmul(unsigned char a, unsigned char b);
+    static constexpr unsigned char FFmul(unsigned char a, unsigned char b) {
+        unsigned char product = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (b & (1u << bit)) product = static_cast<unsigned char>(product ^ a);
+            a = static_cast<unsigned char>((a << 1) ^ ((a & 0x80) ? 0x1b : 0x00));
+        }
+        return product;
+    }
 
-    // Round keys 0 to 10, 16 bytes each, in block byte order.
-    unsigned char m_roundKeys[176];
+  private:
+    // The state: four columns, byte r of a column (row r) in bits 8r to 8r + 7.
+    using State = uint32_t[4];
+
+    void KeyExpansion(const unsigned char key[16]);
+    // Rounds 1 to 9 of the cipher: SubBytes, ShiftRows and MixColumns through one column table
+    // (built at compile time from the S-box), then AddRoundKey.
+    void EncryptRound(State state, int round) const;
+    static void SubBytes(State state);
+    static void ShiftRows(State state);
+    static void MixColumns(State state);
+    void AddRoundKey(State state, int round) const;
+    static void InvSubBytes(State state);
+    static void InvShiftRows(State state);
+    static void InvMixColumns(State state);
+
+    // Round keys 0 to 10, four columns each, in the state's layout.
+    uint32_t m_roundKeys[44];
 };

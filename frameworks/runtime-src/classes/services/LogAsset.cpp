@@ -36,7 +36,9 @@ void LogAsset::logData(const std::string& text, bool withTime) {
         start = !_writerRunning;
         _writerRunning = true;
     }
-    if (start && !startWriter()) {
+    if (!start) {
+        _entryQueued.notify_one();
+    } else if (!startWriter()) {
         std::lock_guard<std::mutex> hold(_lock);
         _writerRunning = false;
     }
@@ -54,36 +56,37 @@ bool LogAsset::startWriter() {
 bool LogAsset::flush(std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> hold(_lock);
     if (!_writerRunning && !_pending.empty()) {
-        // No thread could be started for them: write them here.
+        // No thread could be started for them: write them here (this waits out the linger too).
         _writerRunning = true;
         hold.unlock();
         writeThread();
         hold.lock();
     }
-    return _writerDone.wait_for(hold, bound, [this] { return !_writerRunning && _pending.empty(); });
+    return _written.wait_for(hold, bound, [this] { return _pending.empty() && !_writing; });
 }
 
 void LogAsset::writeThread() {
+    std::unique_lock<std::mutex> hold(_lock);
     for (;;) {
-        std::deque<LogEntry> batch;
-        std::string root;
-        bool pretty = false;
-        {
-            std::lock_guard<std::mutex> hold(_lock);
-            if (_pending.empty()) {
-                _writerRunning = false;
-                _writerDone.notify_all();
-                return;
-            }
-            batch.swap(_pending);
-            root = _root;
-            pretty = _pretty;
+        _writing = false;
+        _written.notify_all();
+        if (!_entryQueued.wait_for(hold, kWriterLinger, [this] { return !_pending.empty(); })) {
+            // Cleared under the lock after the last look: the next logData starts a new writer.
+            _writerRunning = false;
+            return;
         }
+        std::deque<LogEntry> batch;
+        batch.swap(_pending);
+        const std::string root = _root;
+        const bool pretty = _pretty;
+        _writing = true;
+        hold.unlock();
         try {
             writeBatch(batch, root, pretty);
         } catch (const std::exception&) {
             // Out of memory while building the file: the batch is lost, as a file that cannot be written.
         }
+        hold.lock();
     }
 }
 

@@ -24,10 +24,13 @@ class LogAsset {
     // Queues one entry when logging is on, and starts the writer when none runs.
     void logData(const std::string& text, bool withTime);
 
-    // Waits until every queued entry is written and no writer runs, at most for the bound; true when
-    // that happened. Called at exit with kExitWait.
+    // Waits until every queued entry is written, at most for the bound; true when that happened.
+    // Called at exit with kExitWait.
     bool flush(std::chrono::milliseconds bound);
     static constexpr std::chrono::milliseconds kExitWait{10000};
+    // How long a writer that found the queue empty waits for more before it ends: a burst of
+    // entries then costs one thread, not one for each time the writer catches up.
+    static constexpr std::chrono::milliseconds kWriterLinger{200};
 
     // Bytes that writers have written to log files so far (every rewrite counts whole).
     uint64_t bytesWritten() const { return _bytesWritten.load(); }
@@ -39,7 +42,8 @@ class LogAsset {
     };
 
     LogAsset() = default;
-    // The writer thread's body: takes the whole queue at a time and writes it, until the queue is empty.
+    // The writer thread's body: takes the whole queue at a time and writes it, until the queue stays
+    // empty for kWriterLinger.
     void writeThread();
     // Writes a batch taken from the queue.
     void writeBatch(const std::deque<LogEntry>& batch, const std::string& root, bool pretty);
@@ -47,11 +51,13 @@ class LogAsset {
     bool startWriter();
 
     std::mutex _lock; // guards every field below but _bytesWritten
-    std::condition_variable _writerDone;
+    std::condition_variable _entryQueued; // a lingering writer waits on it
+    std::condition_variable _written;     // flush waits on it
     std::string _root;
     bool _enabled = false;
     bool _pretty = false;
     bool _writerRunning = false;
+    bool _writing = false; // a batch is out of the queue and not yet on disk
     std::deque<LogEntry> _pending;
     std::atomic<uint64_t> _bytesWritten{0};
 };
