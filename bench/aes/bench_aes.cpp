@@ -39,6 +39,24 @@ void report(benchmark::State& state, Clock::duration ours, Clock::duration ancho
         std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(anchor).count();
 }
 
+// Times batch calls of each side per iteration, ours first, and reports the time per call.
+template <class Ours, class Anchor>
+void compare(benchmark::State& state, int batch, Ours ours, Anchor anchor) {
+    Clock::duration oursTime{}, anchorTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            ours(i);
+        const auto t1 = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            anchor(i);
+        const auto t2 = Clock::now();
+        oursTime += t1 - t0;
+        anchorTime += t2 - t1;
+    }
+    report(state, oursTime / batch, anchorTime / batch);
+}
+
 // Each side turns its own block over and over (the output is the next input), starting equal; the
 // blocks are compared at the end.
 void blockLoop(benchmark::State& state, bool encrypt) {
@@ -52,23 +70,18 @@ void blockLoop(benchmark::State& state, bool encrypt) {
     unsigned char theirs[16];
     std::memcpy(theirs, ours, 16);
     int length = 0;
-    Clock::duration oursTime{}, anchorTime{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < 64; ++i)
+    compare(
+        state, 64,
+        [&](int) {
             encrypt ? aes.Cipher(ours) : aes.InvCipher(ours);
-        const auto t1 = Clock::now();
-        for (int i = 0; i < 64; ++i)
+            benchmark::DoNotOptimize(ours);
+        },
+        [&](int) {
             EVP_CipherUpdate(ctx, theirs, &length, theirs, 16);
-        const auto t2 = Clock::now();
-        oursTime += t1 - t0;
-        anchorTime += t2 - t1;
-        benchmark::DoNotOptimize(ours);
-        benchmark::DoNotOptimize(theirs);
-    }
+            benchmark::DoNotOptimize(theirs);
+        });
     EVP_CIPHER_CTX_free(ctx);
     if (std::memcmp(ours, theirs, 16) != 0) state.SkipWithError("blocks differ");
-    report(state, oursTime / 64, anchorTime / 64);
 }
 
 void BM_AesCipherBlock(benchmark::State& state) {
@@ -89,28 +102,21 @@ void BM_AesKeyAndBlock(benchmark::State& state) {
     std::memcpy(oursKey, kKey, 16);
     std::memcpy(theirsKey, kKey, 16);
     int length = 0;
-    Clock::duration oursTime{}, anchorTime{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < 16; ++i) {
+    compare(
+        state, 16,
+        [&](int i) {
             oursKey[i] ^= 0x5a;
             AESEncrypt(oursKey).Cipher(ours);
-        }
-        const auto t1 = Clock::now();
-        for (int i = 0; i < 16; ++i) {
+            benchmark::DoNotOptimize(ours);
+        },
+        [&](int i) {
             theirsKey[i] ^= 0x5a;
             EVP_EncryptInit_ex(ctx, nullptr, nullptr, theirsKey, nullptr);
             EVP_EncryptUpdate(ctx, theirs, &length, theirs, 16);
-        }
-        const auto t2 = Clock::now();
-        oursTime += t1 - t0;
-        anchorTime += t2 - t1;
-        benchmark::DoNotOptimize(ours);
-        benchmark::DoNotOptimize(theirs);
-    }
+            benchmark::DoNotOptimize(theirs);
+        });
     EVP_CIPHER_CTX_free(ctx);
     if (std::memcmp(ours, theirs, 16) != 0) state.SkipWithError("blocks differ");
-    report(state, oursTime / 16, anchorTime / 16);
 }
 
 BENCHMARK(BM_AesCipherBlock);

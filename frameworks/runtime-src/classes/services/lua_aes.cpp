@@ -39,17 +39,14 @@ const char* textArgument(lua_State* L, int index) {
     return text ? text : "";
 }
 
-// AesCipher(keyText): the built-in block encrypted under the key, as a byte list.
-int lua_AesCipher(lua_State* L) {
-    unsigned char key[16];
-    readByteList(textArgument(L, 1), key);
-    char list[65];
+// Encrypts or decrypts the block under the key and returns its byte list.
+int pushTransformed(lua_State* L, const unsigned char key[16], unsigned char block[16], bool encrypt) {
+    char list[65] = {0};
     LuaNativeFault fault;
     luaBindingRunNative(
         [&] {
-            unsigned char block[16];
-            std::memcpy(block, build_settings::kAesBuiltinBlock, 16);
-            AESEncrypt(key).Cipher(block);
+            const AESEncrypt aes(key);
+            encrypt ? aes.Cipher(block) : aes.InvCipher(block);
             writeByteList(block, list);
             return true;
         },
@@ -58,22 +55,20 @@ int lua_AesCipher(lua_State* L) {
     return 1;
 }
 
+// AesCipher(keyText): the built-in block encrypted under the key, as a byte list.
+int lua_AesCipher(lua_State* L) {
+    unsigned char key[16], block[16];
+    readByteList(textArgument(L, 1), key);
+    std::memcpy(block, build_settings::kAesBuiltinBlock, 16);
+    return pushTransformed(L, key, block, true);
+}
+
 // AesInvCipher(keyText, dataText): the data block decrypted under the key, as a byte list.
 int lua_AesInvCipher(lua_State* L) {
     unsigned char key[16], block[16];
     readByteList(textArgument(L, 1), key);
     readByteList(textArgument(L, 2), block);
-    char list[65];
-    LuaNativeFault fault;
-    luaBindingRunNative(
-        [&] {
-            AESEncrypt(key).InvCipher(block);
-            writeByteList(block, list);
-            return true;
-        },
-        fault);
-    lua_pushstring(L, list);
-    return 1;
+    return pushTransformed(L, key, block, false);
 }
 
 } // namespace
