@@ -60,8 +60,8 @@ inline void storeColumn(unsigned char* bytes, uint32_t word) {
 }
 
 // Row r of the column moves to row r + bytes (mod 4).
-inline uint32_t rotateRowsUp(uint32_t word, int bytes) {
-    return (word << (8 * bytes)) | (word >> (32 - 8 * bytes));
+constexpr uint32_t rotateRowsUp(uint32_t word, int bytes) {
+    return bytes == 0 ? word : (word << (8 * bytes)) | (word >> (32 - 8 * bytes));
 }
 
 // Multiplication by x (FFmul by 2) of the four bytes of a word at once.
@@ -74,19 +74,37 @@ inline uint32_t subWord(const unsigned char* box, uint32_t word) {
            uint32_t(box[(word >> 16) & 0xff]) << 16 | uint32_t(box[word >> 24]) << 24;
 }
 
-// What byte x of row 0 gives to the four rows of its column after SubBytes and MixColumns:
-// 2 S(x), S(x), S(x), 3 S(x). Bytes of rows 1 to 3 give the same, rotated down by their row.
+// What byte x of row r gives to the four rows of its column after SubBytes and MixColumns: for row
+// 0 the rows get 2 S(x), S(x), S(x), 3 S(x); for row r the same rotated down by r rows.
 struct ColumnTable {
-    uint32_t entry[256];
-    constexpr ColumnTable() : entry() {
+    uint32_t row[4][256];
+    constexpr ColumnTable() : row() {
         for (int x = 0; x < 256; ++x) {
             const unsigned char s = kSBox[x];
-            entry[x] = uint32_t(AESEncrypt::FFmul(2, s)) | uint32_t(s) << 8 | uint32_t(s) << 16 |
-                       uint32_t(AESEncrypt::FFmul(3, s)) << 24;
+            const uint32_t entry = uint32_t(AESEncrypt::FFmul(2, s)) | uint32_t(s) << 8 | uint32_t(s) << 16 |
+                                   uint32_t(AESEncrypt::FFmul(3, s)) << 24;
+            for (int r = 0; r < 4; ++r)
+                row[r][x] = rotateRowsUp(entry, r);
         }
     }
 };
 constexpr ColumnTable kColumnTable;
+
+// The same for the inverse cipher, InvSubBytes then InvMixColumns: 0e, 09, 0d and 0b times S^-1(x).
+struct InvColumnTable {
+    uint32_t row[4][256];
+    constexpr InvColumnTable() : row() {
+        for (int x = 0; x < 256; ++x) {
+            const unsigned char s = kInvSBox[x];
+            const uint32_t entry = uint32_t(AESEncrypt::FFmul(0x0e, s)) | uint32_t(AESEncrypt::FFmul(0x09, s)) << 8 |
+                                   uint32_t(AESEncrypt::FFmul(0x0d, s)) << 16 |
+                                   uint32_t(AESEncrypt::FFmul(0x0b, s)) << 24;
+            for (int r = 0; r < 4; ++r)
+                row[r][x] = rotateRowsUp(entry, r);
+        }
+    }
+};
+constexpr InvColumnTable kInvColumnTable;
 
 } // namespace
 
@@ -102,6 +120,13 @@ void AESEncrypt::KeyExpansion(const unsigned char key[16]) {
         // RotWord, SubWord, then the round constant on the first byte.
         if (i % 4 == 0) temp = subWord(kSBox, rotateRowsUp(temp, 3)) ^ kRcon[i / 4 - 1];
         m_roundKeys[i] = m_roundKeys[i - 4] ^ temp;
+    }
+    // InvMixColumns is linear, so InvCipher's AddRoundKey before it can add the mixed key after it.
+    for (int round = 1; round < 10; ++round) {
+        uint32_t* mixed = m_invMixedKeys + 4 * (round - 1);
+        for (int c = 0; c < 4; ++c)
+            mixed[c] = m_roundKeys[4 * round + c];
+        InvMixColumns(mixed);
     }
 }
 
@@ -159,17 +184,25 @@ void AESEncrypt::InvMixColumns(State state) {
 }
 
 void AESEncrypt::EncryptRound(State state, int round) const {
-    const uint32_t* table = kColumnTable.entry;
+    const auto& t = kColumnTable.row;
     const uint32_t s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
     const uint32_t* key = m_roundKeys + 4 * round;
-    state[0] = table[s0 & 0xff] ^ rotateRowsUp(table[(s1 >> 8) & 0xff], 1) ^
-               rotateRowsUp(table[(s2 >> 16) & 0xff], 2) ^ rotateRowsUp(table[s3 >> 24], 3) ^ key[0];
-    state[1] = table[s1 & 0xff] ^ rotateRowsUp(table[(s2 >> 8) & 0xff], 1) ^
-               rotateRowsUp(table[(s3 >> 16) & 0xff], 2) ^ rotateRowsUp(table[s0 >> 24], 3) ^ key[1];
-    state[2] = table[s2 & 0xff] ^ rotateRowsUp(table[(s3 >> 8) & 0xff], 1) ^
-               rotateRowsUp(table[(s0 >> 16) & 0xff], 2) ^ rotateRowsUp(table[s1 >> 24], 3) ^ key[2];
-    state[3] = table[s3 & 0xff] ^ rotateRowsUp(table[(s0 >> 8) & 0xff], 1) ^
-               rotateRowsUp(table[(s1 >> 16) & 0xff], 2) ^ rotateRowsUp(table[s2 >> 24], 3) ^ key[3];
+    // Row r of column c comes from column c + r (ShiftRows).
+    state[0] = t[0][s0 & 0xff] ^ t[1][(s1 >> 8) & 0xff] ^ t[2][(s2 >> 16) & 0xff] ^ t[3][s3 >> 24] ^ key[0];
+    state[1] = t[0][s1 & 0xff] ^ t[1][(s2 >> 8) & 0xff] ^ t[2][(s3 >> 16) & 0xff] ^ t[3][s0 >> 24] ^ key[1];
+    state[2] = t[0][s2 & 0xff] ^ t[1][(s3 >> 8) & 0xff] ^ t[2][(s0 >> 16) & 0xff] ^ t[3][s1 >> 24] ^ key[2];
+    state[3] = t[0][s3 & 0xff] ^ t[1][(s0 >> 8) & 0xff] ^ t[2][(s1 >> 16) & 0xff] ^ t[3][s2 >> 24] ^ key[3];
+}
+
+void AESEncrypt::DecryptRound(State state, int round) const {
+    const auto& t = kInvColumnTable.row;
+    const uint32_t s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
+    const uint32_t* key = m_invMixedKeys + 4 * (round - 1);
+    // Row r of column c comes from column c - r (InvShiftRows).
+    state[0] = t[0][s0 & 0xff] ^ t[1][(s3 >> 8) & 0xff] ^ t[2][(s2 >> 16) & 0xff] ^ t[3][s1 >> 24] ^ key[0];
+    state[1] = t[0][s1 & 0xff] ^ t[1][(s0 >> 8) & 0xff] ^ t[2][(s3 >> 16) & 0xff] ^ t[3][s2 >> 24] ^ key[1];
+    state[2] = t[0][s2 & 0xff] ^ t[1][(s1 >> 8) & 0xff] ^ t[2][(s0 >> 16) & 0xff] ^ t[3][s3 >> 24] ^ key[2];
+    state[3] = t[0][s3 & 0xff] ^ t[1][(s2 >> 8) & 0xff] ^ t[2][(s1 >> 16) & 0xff] ^ t[3][s0 >> 24] ^ key[3];
 }
 
 void AESEncrypt::Cipher(unsigned char block[16]) const {
@@ -187,12 +220,8 @@ void AESEncrypt::Cipher(unsigned char block[16]) const {
 void AESEncrypt::InvCipher(unsigned char block[16]) const {
     State state = {loadColumn(block), loadColumn(block + 4), loadColumn(block + 8), loadColumn(block + 12)};
     AddRoundKey(state, 10);
-    for (int round = 9; round > 0; --round) {
-        InvShiftRows(state);
-        InvSubBytes(state);
-        AddRoundKey(state, round);
-        InvMixColumns(state);
-    }
+    for (int round = 9; round > 0; --round)
+        DecryptRound(state, round);
     InvShiftRows(state);
     InvSubBytes(state);
     AddRoundKey(state, 0);

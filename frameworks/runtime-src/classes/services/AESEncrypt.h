@@ -41,6 +41,9 @@ class AESEncrypt {
     // Rounds 1 to 9 of the cipher: SubBytes, ShiftRows and MixColumns through one column table
     // (built at compile time from the S-box), then AddRoundKey.
     void EncryptRound(State state, int round) const;
+    // Rounds 9 to 1 of the inverse cipher: InvShiftRows, InvSubBytes, AddRoundKey and InvMixColumns,
+    // through one column table (built at compile time from the inverse S-box) and the mixed round key.
+    void DecryptRound(State state, int round) const;
     static void SubBytes(State state);
     static void ShiftRows(State state);
     static void MixColumns(State state);
@@ -51,4 +54,6 @@ class AESEncrypt {
 
     // Round keys 0 to 10, four columns each, in the state's layout.
     uint32_t m_roundKeys[44];
+    // Round keys 1 to 9 after InvMixColumns, for the inverse cipher's rounds.
+    uint32_t m_invMixedKeys[36];
 };
