@@ -26,8 +26,8 @@ constexpr int kEntries = 10000;
 std::vector<std::string> entries() {
     std::vector<std::string> texts;
     for (int i = 0; i < kEntries; ++i)
-        texts.push_back("{\"event\":\"tick\",\"n\":" + std::to_string(i) + ",\"score\":" + std::to_string(i * 37 % 1000) +
-                        "}");
+        texts.push_back("{\"event\":\"tick\",\"n\":" + std::to_string(i) +
+                        ",\"score\":" + std::to_string(i * 37 % 1000) + "}");
     return texts;
 }
 

@@ -128,10 +128,11 @@ class AesGlobals : public LuaEngineTest {
 TEST_F(AesGlobals, ReproduceFips197AppendixC1AndTheBuiltinBlock) {
     EXPECT_EQ(call("AesInvCipher(" + quoted(byteList(kFipsKey)) + ", " + quoted(byteList(kFipsCipher)) + ")"),
               byteList(kFipsPlain));
-    EXPECT_EQ(call("AesCipher(" + quoted(byteList(kFipsKey)) + ")"), byteList(openssl(kFipsKey, kBuiltin, true)));
+    EXPECT_EQ(call("AesCipher(" + quoted(byteList(kFipsKey)) + ")"),
+              byteList(openssl(kFipsKey, kBuiltin, true)));
     // Decrypting what AesCipher gave returns the built-in block; extra arguments are ignored.
-    EXPECT_EQ(call("AesInvCipher('0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,', AesCipher(" + quoted(byteList(kFipsKey)) +
-                   ", 'extra'), 'more')"),
+    EXPECT_EQ(call("AesInvCipher('0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,', AesCipher(" +
+                   quoted(byteList(kFipsKey)) + ", 'extra'), 'more')"),
               byteList(kBuiltin));
 }
 
@@ -162,14 +163,12 @@ TEST_F(AesGlobals, ReadByteListsByTheirRule) {
     for (int i = 1; i <= 16; ++i)
         twenty.push_back(static_cast<unsigned char>(i));
     const Case cases[] = {
-        {"1,2,3", {1, 2}},            // the last number has no comma after it
-        {"1,2,3,", {1, 2, 3}},
-        {"", {}},
-        {"256,300,", {0, 44}},        // modulo 256
-        {"-1,", {227}},               // '-' is 45 - 48 = -3: -3 * 10 + 1 = -29 = 227
-        {" 7,", {103}},               // ' ' is 32 - 48 = -16: -160 + 7 = 103
-        {"9,,9,", {9, 0, 9}},
-        {twentyText.c_str(), twenty}, // only the first 16 numbers
+        {"1,2,3", {1, 2}}, // the last number has no comma after it
+        {"1,2,3,", {1, 2, 3}}, {"", {}},
+        {"256,300,", {0, 44}},                               // modulo 256
+        {"-1,", {227}},                                      // '-' is 45 - 48 = -3: -3 * 10 + 1 = -29 = 227
+        {" 7,", {103}},                                      // ' ' is 32 - 48 = -16: -160 + 7 = 103
+        {"9,,9,", {9, 0, 9}},  {twentyText.c_str(), twenty}, // only the first 16 numbers
     };
     const Block data = hexBytes("00112233445566778899aabbccddeeff");
     for (const Case& c : cases) {

@@ -42,8 +42,9 @@ class LogAssetThreaded : public LuaEngineTest {
             EXPECT_TRUE(!array.HasParseError() && array.IsArray()) << path;
             if (array.HasParseError() || !array.IsArray()) continue;
             for (const auto& element : array.GetArray())
-                all.push_back(element.IsString() ? std::string("s:") + element.GetString()
-                                                 : std::to_string(element.IsNumber() ? element.GetInt() : -1));
+                all.push_back(element.IsString()
+                                  ? std::string("s:") + element.GetString()
+                                  : std::to_string(element.IsNumber() ? element.GetInt() : -1));
         }
         return all;
     }
@@ -160,7 +161,8 @@ TEST_F(LogAssetThreaded, LuaCallsFollowTheirArgumentCounts) {
         all += (all.empty() ? "[" : ",") + array.substr(1, array.size() - 2);
     }
     all += "]";
-    EXPECT_TRUE(std::regex_match(all, std::regex(R"(\["plain",\{"logtime":"[0-9/ :]+","logdata":"timed"\},42,"still on"\])")))
+    EXPECT_TRUE(std::regex_match(
+        all, std::regex(R"(\["plain",\{"logtime":"[0-9/ :]+","logdata":"timed"\},42,"still on"\])")))
         << all;
 }
 

@@ -41,8 +41,9 @@ TEST(LogFile, CompactAndPrettyFilesHoldTheExactBytes) {
     EXPECT_EQ(dir.read(std::filesystem::relative(writeEach(dir.file("b"), {"hello"}, true), dir.path())),
               "[\n    \"hello\"\n]");
     const std::string timed = writeEach(dir.file("c"), {"hello"}, true, true);
-    EXPECT_EQ(dir.read(std::filesystem::relative(timed, dir.path())),
-              "[\n    {\n        \"logtime\": \"2024/03/05 07:08:09\",\n        \"logdata\": \"hello\"\n    }\n]");
+    EXPECT_EQ(
+        dir.read(std::filesystem::relative(timed, dir.path())),
+        "[\n    {\n        \"logtime\": \"2024/03/05 07:08:09\",\n        \"logdata\": \"hello\"\n    }\n]");
     EXPECT_EQ(pythonJson(timed), "[{\"logtime\":\"2024/03/05 07:08:09\",\"logdata\":\"hello\"}]");
 }
 
@@ -85,8 +86,8 @@ TEST(LogFile, JsonTextsAreStoredAsTheirValueAndOthersAsStrings) {
 }
 
 TEST(LogFile, AFileThatHoldsNoArrayIsBackedUpByteForByteAndReplaced) {
-    const std::string damaged[] = {"{\"a\": 1}", "[1, 2", "5", "\"text\"", "[1]\n[2]",
-                                   std::string("[1]\0x", 5)};
+    const std::string damaged[] = {"{\"a\": 1}", "[1, 2",    "5",
+                                   "\"text\"",   "[1]\n[2]", std::string("[1]\0x", 5)};
     for (const std::string& bytes : damaged) {
         TestDir dir;
         const std::string relative = "log/2024-03-05/07-08/data.log";
@@ -110,16 +111,27 @@ TEST(LogFile, AFileThatHoldsNoArrayIsBackedUpByteForByteAndReplaced) {
 TEST(LogFile, AnotherMinuteStartsAnotherFolder) {
     TestDir dir;
     writeEach(dir.path(), {"first", "second"}, false);
-    const std::string next = writeEach(dir.path(), {"third"}, false, false, os::LocalTime{2024, 3, 5, 7, 9, 0});
+    const std::string next =
+        writeEach(dir.path(), {"third"}, false, false, os::LocalTime{2024, 3, 5, 7, 9, 0});
     EXPECT_EQ(dir.read("log/2024-03-05/07-08/data.log"), "[\"first\",\"second\"]");
     EXPECT_EQ(next, dir.path() + "/log/2024-03-05/07-09/data.log");
     EXPECT_EQ(dir.read("log/2024-03-05/07-09/data.log"), "[\"third\"]");
 }
 
 TEST(LogFile, ABatchInOneRewriteLeavesTheBytesOfWritingOneByOne) {
-    const std::vector<std::string> texts = {"{\"k\":[1,2.5,\"x\"]}", "plain", "1e3", "0.1", "\"s\"", " {} ",
-                                            "[[],{}]", "18446744073709551615", "-9223372036854775808",
-                                            "3.141592653589793", "1E-7", "\xe4\xbd\xa0\x01", "true false"};
+    const std::vector<std::string> texts = {"{\"k\":[1,2.5,\"x\"]}",
+                                            "plain",
+                                            "1e3",
+                                            "0.1",
+                                            "\"s\"",
+                                            " {} ",
+                                            "[[],{}]",
+                                            "18446744073709551615",
+                                            "-9223372036854775808",
+                                            "3.141592653589793",
+                                            "1E-7",
+                                            "\xe4\xbd\xa0\x01",
+                                            "true false"};
     for (bool pretty : {false, true}) {
         for (bool withTime : {false, true}) {
             TestDir dir;

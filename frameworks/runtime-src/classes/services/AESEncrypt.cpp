@@ -96,9 +96,9 @@ struct InvColumnTable {
     constexpr InvColumnTable() : row() {
         for (int x = 0; x < 256; ++x) {
             const unsigned char s = kInvSBox[x];
-            const uint32_t entry = uint32_t(AESEncrypt::FFmul(0x0e, s)) | uint32_t(AESEncrypt::FFmul(0x09, s)) << 8 |
-                                   uint32_t(AESEncrypt::FFmul(0x0d, s)) << 16 |
-                                   uint32_t(AESEncrypt::FFmul(0x0b, s)) << 24;
+            const uint32_t entry =
+                uint32_t(AESEncrypt::FFmul(0x0e, s)) | uint32_t(AESEncrypt::FFmul(0x09, s)) << 8 |
+                uint32_t(AESEncrypt::FFmul(0x0d, s)) << 16 | uint32_t(AESEncrypt::FFmul(0x0b, s)) << 24;
             for (int r = 0; r < 4; ++r)
                 row[r][x] = rotateRowsUp(entry, r);
         }

@@ -50,7 +50,7 @@ class LogAsset {
     // Starts a writer thread; false when the system gives none (the entries then wait for the next try).
     bool startWriter();
 
-    std::mutex _lock; // guards every field below but _bytesWritten
+    std::mutex _lock;                     // guards every field below but _bytesWritten
     std::condition_variable _entryQueued; // a lingering writer waits on it
     std::condition_variable _written;     // flush waits on it
     std::string _root;

@@ -41,15 +41,15 @@ template <class Writer> void serialize(const rapidjson::Document& array, rapidjs
 
 std::string LogFile::folderFor(const std::string& root, const os::LocalTime& time) {
     char tail[64];
-    std::snprintf(tail, sizeof tail, "/log/%d-%02d-%02d/%02d-%02d", time.year, time.month, time.day, time.hour,
-                  time.minute);
+    std::snprintf(tail, sizeof tail, "/log/%d-%02d-%02d/%02d-%02d", time.year, time.month, time.day,
+                  time.hour, time.minute);
     return root + tail;
 }
 
 std::string LogFile::timeText(const os::LocalTime& time) {
     char text[64];
-    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
-                  time.minute, time.second);
+    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d:%02d", time.year, time.month, time.day,
+                  time.hour, time.minute, time.second);
     return text;
 }
 
@@ -85,9 +85,10 @@ void LogFile::append(const std::string& text, bool withTime, const os::LocalTime
     if (withTime) {
         const std::string stamp = timeText(time);
         rapidjson::Value wrapped(rapidjson::kObjectType);
-        wrapped.AddMember("logtime",
-                          rapidjson::Value(stamp.data(), static_cast<rapidjson::SizeType>(stamp.size()), allocator),
-                          allocator);
+        wrapped.AddMember(
+            "logtime",
+            rapidjson::Value(stamp.data(), static_cast<rapidjson::SizeType>(stamp.size()), allocator),
+            allocator);
         wrapped.AddMember("logdata", element, allocator);
         _array.PushBack(wrapped, allocator);
     } else {
