@@ -15,6 +15,9 @@ run_dir=$project
 [ -d "$work/project" ] && run_dir="$work/project"
 timeout 90 "$client" -workdir "$run_dir" -writable-path "$work/writable/" -first-search-path "$common/"
 rc=$?
-if [ -x "$project/teardown.sh" ]; then (cd "$work" && "$project/teardown.sh"); fi
+# A teardown step may also judge what the run left behind: its failure fails the test.
+if [ -x "$project/teardown.sh" ]; then
+  (cd "$work" && "$project/teardown.sh") || { echo "teardown failed"; [ $rc -eq 0 ] && rc=1; }
+fi
 echo "client exit code: $rc"
 exit $rc

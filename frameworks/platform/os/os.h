@@ -85,6 +85,21 @@ std::string dragQueryFile(HDROP drop, unsigned int index);
 // Releases the drop as far as the receiver is concerned; reading it afterwards gives nothing.
 void dragFinish(HDROP drop);
 
+// ---- Clock -------------------------------------------------------------------------------------
+
+// A moment in local time, as the calendar shows it.
+struct LocalTime {
+    int year = 0;   // four digits
+    int month = 0;  // 1 to 12
+    int day = 0;    // 1 to 31
+    int hour = 0;   // 0 to 23
+    int minute = 0; // 0 to 59
+    int second = 0; // 0 to 60
+};
+
+// The current local time. Safe on any thread.
+LocalTime localTimeNow();
+
 // ---- Dialogs and other programs ----------------------------------------------------------------
 
 // A native message box when the window is shown on a display; otherwise one line on stdout.

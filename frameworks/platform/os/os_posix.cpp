@@ -13,6 +13,7 @@
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <optional>
+#include <ctime>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -201,6 +202,20 @@ void dragFinish(HDROP drop) {
     if (drop) {
         drop->finished = true;
     }
+}
+
+LocalTime localTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::localtime_r(&now, &parts); // the reentrant form: writer threads read the clock too
+    LocalTime local;
+    local.year = parts.tm_year + 1900;
+    local.month = parts.tm_mon + 1;
+    local.day = parts.tm_mday;
+    local.hour = parts.tm_hour;
+    local.minute = parts.tm_min;
+    local.second = parts.tm_sec;
+    return local;
 }
 
 void messageBox(HWND owner, const std::string& text, const std::string& caption) {

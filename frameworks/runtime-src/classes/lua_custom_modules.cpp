@@ -2,8 +2,10 @@
 
 #include "LuaEngine.h"
 #include "lua_LuaBridgeUtils.h"
+#include "lua_aes.h"
 #include "lua_armature_events.h"
 #include "lua_audio_recorder.h"
+#include "lua_circle_by.h"
 #include "lua_client_socket.h"
 #include "lua_cmd_data.h"
 #include "lua_crash_report.h"
@@ -15,6 +17,7 @@
 #include "lua_host_globals.h"
 #include "lua_image_globals.h"
 #include "lua_integer64.h"
+#include "lua_log_asset.h"
 #include "lua_protobuf_c.h"
 #include "lua_qr_node.h"
 #include "lua_sqlite3.h"
@@ -50,7 +53,10 @@ int registerCustomLuaModules() {
     // 6. CurlAsset, 7. LogAsset, 8. CirCleBy, 9. QrNode and captureScreenWithArea,
     //    10. AesCipher and AesInvCipher, 11. AudioRecorder (script services).
     registerCurlAssetClass(L);
+    registerLogAssetClass(L);
+    registerCircleByClass(L);
     registerQrNodeClass(L);
+    registerAesFunctions(L);
     registerAudioRecorderClass(L);
     // 12. SQLite under the global "sqlite3"; its module table stays on the stack.
     luaopen_lsqlite3(L);

@@ -70,7 +70,8 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         // 3.-5. the network kernel's classes.
         "registry:cc.CCmd_Data", "registry:cc.Integer64", "registry:cc.CClientSocket",
         // 6.-11. the script services.
-        "registry:cc.CurlAsset", "registry:cc.QrNode", "captureScreenWithArea", "registry:cc.AudioRecorder",
+        "registry:cc.CurlAsset", "registry:cc.LogAsset", "registry:cc.CircleBy", "registry:cc.QrNode",
+        "captureScreenWithArea", "AesCipher", "AesInvCipher", "registry:cc.AudioRecorder",
         // 12. SQLite, 13. protobuf.c.
         "sqlite3", "protobuf",
         // 14a. crash report, 14b. module "game", 14c. DragonBones, 14e. LuaBridgeUtils.

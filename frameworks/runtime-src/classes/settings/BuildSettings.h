@@ -99,6 +99,11 @@ static_assert(sizeof(kDefaultConnectionKey) == 37, "the default connection key h
         0xE0
 #endif
 
+// AES: the 16-byte block that the script global AesCipher encrypts under the script's key.
+#ifndef CLIENT_AES_BUILTIN_BLOCK
+#define CLIENT_AES_BUILTIN_BLOCK 0x3D, 0x91, 0x5A, 0xE2, 0x07, 0xC4, 0x6B, 0x18, 0xF3, 0x2E, 0x84, 0x59, 0xB0, 0x7F, 0x16, 0xCA
+#endif
+
 namespace build_settings {
 
 constexpr unsigned char kScrambleTable[256] = {CLIENT_SCRAMBLE_TABLE};
@@ -119,5 +124,8 @@ constexpr bool undoesScramble() {
     return true;
 }
 static_assert(undoesScramble(), "the unscramble table undoes the scramble table");
+
+constexpr unsigned char kAesBuiltinBlock[] = {CLIENT_AES_BUILTIN_BLOCK};
+static_assert(sizeof(kAesBuiltinBlock) == 16, "the AES built-in block has 16 bytes");
 
 } // namespace build_settings

@@ -26,7 +26,8 @@ void ActionInterval::startWithTarget(Node* target) {
 void ActionInterval::step(float dt) {
     if (_firstTick) {
         _firstTick = false;
-        _elapsed = 0;
+        // A zero duration (kept as FLT_EPSILON) is over with its first step.
+        _elapsed = _duration <= FLT_EPSILON ? _duration : 0;
     } else {
         _elapsed += dt;
     }

@@ -1,0 +1,106 @@
+#include "LogFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "platform/FileUtils.h"
+
+namespace {
+
+// The file's bytes, or false when it cannot be opened for reading.
+bool readBytes(const std::string& path, std::string* bytes) {
+    FILE* file = std::fopen(cocos2d::FileUtils::getInstance()->getSuitableFOpen(path).c_str(), "rb");
+    if (!file) return false;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes->append(chunk, got);
+    std::fclose(file);
+    return true;
+}
+
+// Replaces the file with the bytes; -1 when it cannot be opened, else the bytes written.
+long long writeBytes(const std::string& path, const char* bytes, size_t length) {
+    FILE* file = std::fopen(cocos2d::FileUtils::getInstance()->getSuitableFOpen(path).c_str(), "wb");
+    if (!file) return -1;
+    const size_t written = std::fwrite(bytes, 1, length, file);
+    std::fclose(file);
+    return static_cast<long long>(written);
+}
+
+template <class Writer> void serialize(const rapidjson::Document& array, rapidjson::StringBuffer* out) {
+    Writer writer(*out);
+    array.Accept(writer);
+}
+
+} // namespace
+
+std::string LogFile::folderFor(const std::string& root, const os::LocalTime& time) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "/log/%d-%02d-%02d/%02d-%02d", time.year, time.month, time.day,
+                  time.hour, time.minute);
+    return root + tail;
+}
+
+std::string LogFile::timeText(const os::LocalTime& time) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d:%02d", time.year, time.month, time.day,
+                  time.hour, time.minute, time.second);
+    return text;
+}
+
+LogFile::LogFile(const std::string& folder) : _folder(folder), _path(folder + "/data.log") {
+    _array.SetArray();
+}
+
+void LogFile::load() {
+    _array.SetArray();
+    auto* files = cocos2d::FileUtils::getInstance();
+    if (!files->isDirectoryExist(_folder)) files->createDirectory(_folder);
+    std::string bytes;
+    if (!readBytes(_path, &bytes)) return;
+    // A zero byte ends RapidJSON's input early, so a file holding one is no clean array either.
+    if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) {
+        _array.Parse(bytes.data(), bytes.size());
+        if (!_array.HasParseError() && _array.IsArray()) return;
+    }
+    if (!bytes.empty()) writeBytes(_path + ".bak", bytes.data(), bytes.size());
+    files->removeFile(_path);
+    _array.SetArray();
+}
+
+void LogFile::append(const std::string& text, bool withTime, const os::LocalTime& time) {
+    auto& allocator = _array.GetAllocator();
+    rapidjson::Value element;
+    rapidjson::Document parsed;
+    parsed.Parse(text.data(), text.size());
+    if (!parsed.HasParseError())
+        element.CopyFrom(parsed, allocator);
+    else
+        element.SetString(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+    if (withTime) {
+        const std::string stamp = timeText(time);
+        rapidjson::Value wrapped(rapidjson::kObjectType);
+        wrapped.AddMember(
+            "logtime",
+            rapidjson::Value(stamp.data(), static_cast<rapidjson::SizeType>(stamp.size()), allocator),
+            allocator);
+        wrapped.AddMember("logdata", element, allocator);
+        _array.PushBack(wrapped, allocator);
+    } else {
+        _array.PushBack(element, allocator);
+    }
+}
+
+long long LogFile::save(bool pretty) const {
+    rapidjson::StringBuffer out;
+    if (pretty)
+        serialize<rapidjson::PrettyWriter<rapidjson::StringBuffer>>(_array, &out);
+    else
+        serialize<rapidjson::Writer<rapidjson::StringBuffer>>(_array, &out);
+    return writeBytes(_path, out.GetString(), out.GetSize());
+}

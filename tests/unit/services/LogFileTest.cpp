@@ -1,0 +1,164 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LogFile.h"
+#include "LogTestSupport.h"
+#include "TestDir.h"
+
+namespace {
+
+const os::LocalTime kMoment{2024, 3, 5, 7, 8, 9};
+
+// Writes the entries one at a time into a new file of the moment's minute under root, as a
+// writer does when each entry has its own turn.
+std::string writeEach(const std::string& root, const std::vector<std::string>& texts, bool pretty,
+                      bool withTime = false, const os::LocalTime& time = kMoment) {
+    const std::string folder = LogFile::folderFor(root, time);
+    for (const std::string& text : texts) {
+        LogFile file(folder);
+        file.load();
+        file.append(text, withTime, time);
+        EXPECT_GT(file.save(pretty), 0);
+    }
+    return folder + "/data.log";
+}
+
+TEST(LogFile, NamesTheMinutesFolderAndTheTime) {
+    EXPECT_EQ(LogFile::folderFor("R", kMoment), "R/log/2024-03-05/07-08");
+    EXPECT_EQ(LogFile::folderFor("", os::LocalTime{2025, 12, 31, 23, 59, 0}), "/log/2025-12-31/23-59");
+    EXPECT_EQ(LogFile::timeText(kMoment), "2024/03/05 07:08:09");
+    TestDir dir;
+    EXPECT_EQ(writeEach(dir.path(), {"hello"}, false), dir.path() + "/log/2024-03-05/07-08/data.log");
+}
+
+TEST(LogFile, CompactAndPrettyFilesHoldTheExactBytes) {
+    TestDir dir;
+    EXPECT_EQ(dir.read(std::filesystem::relative(writeEach(dir.file("a"), {"hello"}, false), dir.path())),
+              "[\"hello\"]");
+    EXPECT_EQ(dir.read(std::filesystem::relative(writeEach(dir.file("b"), {"hello"}, true), dir.path())),
+              "[\n    \"hello\"\n]");
+    const std::string timed = writeEach(dir.file("c"), {"hello"}, true, true);
+    EXPECT_EQ(
+        dir.read(std::filesystem::relative(timed, dir.path())),
+        "[\n    {\n        \"logtime\": \"2024/03/05 07:08:09\",\n        \"logdata\": \"hello\"\n    }\n]");
+    EXPECT_EQ(pythonJson(timed), "[{\"logtime\":\"2024/03/05 07:08:09\",\"logdata\":\"hello\"}]");
+}
+
+TEST(LogFile, JsonTextsAreStoredAsTheirValueAndOthersAsStrings) {
+    struct Case {
+        const char* text;
+        const char* element; // as the compact file holds it
+        const char* python;  // as Python's json reads it back
+    };
+    const Case cases[] = {
+        {"{\"a\":{\"b\":[1,true,null]}}", "{\"a\":{\"b\":[1,true,null]}}", "{\"a\":{\"b\":[1,true,null]}}"},
+        {"123", "123", "123"},
+        {" [1,2] ", "[1,2]", "[1,2]"},
+        {"1.50", "1.5", "1.5"},
+        {"-0.0", "-0.0", "-0.0"},
+        {"\"quoted\"", "\"quoted\"", "\"quoted\""},
+        {"null", "null", "null"},
+        {"1 2", "\"1 2\"", "\"1 2\""},
+        {"", "\"\"", "\"\""},
+        {"hello", "\"hello\"", "\"hello\""},
+        {"{\"a\":1,}", "\"{\\\"a\\\":1,}\"", "\"{\\\"a\\\":1,}\""},
+        {"[1] // note", "\"[1] // note\"", "\"[1] // note\""},
+        {"NaN", "\"NaN\"", "\"NaN\""},
+        {"tab\there \\ \"q\"", "\"tab\\there \\\\ \\\"q\\\"\"", "\"tab\\there \\\\ \\\"q\\\"\""},
+        {"caf\xc3\xa9 \xe4\xbd\xa0", "\"caf\xc3\xa9 \xe4\xbd\xa0\"", "\"caf\xc3\xa9 \xe4\xbd\xa0\""},
+    };
+    TestDir dir;
+    std::string expectedFile = "[", expectedPython = "[";
+    std::vector<std::string> texts;
+    for (const Case& c : cases) {
+        texts.push_back(c.text);
+        expectedFile += std::string(texts.size() > 1 ? "," : "") + c.element;
+        expectedPython += std::string(texts.size() > 1 ? "," : "") + c.python;
+    }
+    const std::string compact = writeEach(dir.file("compact"), texts, false);
+    const std::string pretty = writeEach(dir.file("pretty"), texts, true);
+    EXPECT_EQ(dir.read(std::filesystem::relative(compact, dir.path())), expectedFile + "]");
+    EXPECT_EQ(pythonJson(compact), expectedPython + "]");
+    EXPECT_EQ(pythonJson(pretty), expectedPython + "]");
+}
+
+TEST(LogFile, AFileThatHoldsNoArrayIsBackedUpByteForByteAndReplaced) {
+    const std::string damaged[] = {"{\"a\": 1}", "[1, 2",    "5",
+                                   "\"text\"",   "[1]\n[2]", std::string("[1]\0x", 5)};
+    for (const std::string& bytes : damaged) {
+        TestDir dir;
+        const std::string relative = "log/2024-03-05/07-08/data.log";
+        dir.write(relative, bytes);
+        dir.write(relative + ".bak", "an older backup");
+        writeEach(dir.path(), {"new"}, false);
+        EXPECT_EQ(dir.read(relative + ".bak"), bytes);
+        EXPECT_EQ(dir.read(relative), "[\"new\"]");
+    }
+    // An empty file is replaced without a backup; an array is extended, whatever its spacing.
+    TestDir dir;
+    dir.write("log/2024-03-05/07-08/data.log", "");
+    writeEach(dir.path(), {"new"}, false);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("log/2024-03-05/07-08/data.log.bak")));
+    EXPECT_EQ(dir.read("log/2024-03-05/07-08/data.log"), "[\"new\"]");
+    dir.write("log/2024-03-05/07-08/data.log", " [ 1 ,\n\"two\" ] \n");
+    writeEach(dir.path(), {"3"}, false);
+    EXPECT_EQ(dir.read("log/2024-03-05/07-08/data.log"), "[1,\"two\",3]");
+}
+
+TEST(LogFile, AnotherMinuteStartsAnotherFolder) {
+    TestDir dir;
+    writeEach(dir.path(), {"first", "second"}, false);
+    const std::string next =
+        writeEach(dir.path(), {"third"}, false, false, os::LocalTime{2024, 3, 5, 7, 9, 0});
+    EXPECT_EQ(dir.read("log/2024-03-05/07-08/data.log"), "[\"first\",\"second\"]");
+    EXPECT_EQ(next, dir.path() + "/log/2024-03-05/07-09/data.log");
+    EXPECT_EQ(dir.read("log/2024-03-05/07-09/data.log"), "[\"third\"]");
+}
+
+TEST(LogFile, ABatchInOneRewriteLeavesTheBytesOfWritingOneByOne) {
+    const std::vector<std::string> texts = {"{\"k\":[1,2.5,\"x\"]}",
+                                            "plain",
+                                            "1e3",
+                                            "0.1",
+                                            "\"s\"",
+                                            " {} ",
+                                            "[[],{}]",
+                                            "18446744073709551615",
+                                            "-9223372036854775808",
+                                            "3.141592653589793",
+                                            "1E-7",
+                                            "\xe4\xbd\xa0\x01",
+                                            "true false"};
+    for (bool pretty : {false, true}) {
+        for (bool withTime : {false, true}) {
+            TestDir dir;
+            // Both start from the same existing file.
+            for (const char* root : {"each", "batch"})
+                dir.write(std::string(root) + "/log/2024-03-05/07-08/data.log", "[\"before\", {\"n\": 1.0}]");
+            const std::string each = writeEach(dir.file("each"), texts, pretty, withTime);
+            LogFile batch(LogFile::folderFor(dir.file("batch"), kMoment));
+            batch.load();
+            for (const std::string& text : texts)
+                batch.append(text, withTime, kMoment);
+            const long long written = batch.save(pretty);
+            const std::string bytes = dir.read("each/log/2024-03-05/07-08/data.log");
+            EXPECT_EQ(dir.read("batch/log/2024-03-05/07-08/data.log"), bytes)
+                << "pretty " << pretty << " withTime " << withTime;
+            EXPECT_EQ(written, static_cast<long long>(bytes.size()));
+        }
+    }
+}
+
+TEST(LogFile, AFolderThatCannotBeMadeLosesOnlyThatWrite) {
+    TestDir dir;
+    dir.write("blocked", "a file where the log folder would go");
+    LogFile file(LogFile::folderFor(dir.file("blocked"), kMoment));
+    file.load();
+    file.append("lost", false, kMoment);
+    EXPECT_EQ(file.save(false), -1);
+}
+
+} // namespace
