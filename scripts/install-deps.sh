@@ -8,6 +8,7 @@ pkgs=(
   libsqlite3-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb x11-utils xauth python3
+  libminizip-dev unzip
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -13,6 +13,7 @@
 #include "lua_integer64.h"
 #include "lua_protobuf_c.h"
 #include "lua_sqlite3.h"
+#include "lua_unzip_asset.h"
 
 extern "C" {
 #include <lua.h>
@@ -69,6 +70,7 @@ int registerCustomLuaModules() {
     lua_register(L, "readByDecrypt", lua_host_readByDecrypt);
     lua_register(L, "saveByEncrypt", lua_host_saveByEncrypt);
     // 8 loadImageByte, 9 cleanImageByte (images and text), 10 downFileAsync, 11 unZipAsync (transfers).
+    lua_register(L, "unZipAsync", lua_host_unZipAsync);
     lua_register(L, "setbackgroundcallback", lua_host_setbackgroundcallback);
     lua_register(L, "removebackgroundcallback", lua_host_removebackgroundcallback);
     lua_register(L, "onUpDateBaseApp", lua_host_onUpDateBaseApp);

@@ -71,4 +71,6 @@ void CClientKernel::OnSocketStatus(const KernelMessage& message) {
 void CClientKernel::OnAssetResult(const KernelMessage& message) {
     CallHandlerWithNumbers(message.id, static_cast<uint16_t>(message.mainCmd),
                            static_cast<uint16_t>(message.subCmd));
+    // An extraction's one message is its last: its handler id is done with.
+    if (message.kind == kMsgUnzip) ReleaseHandler(message.id);
 }

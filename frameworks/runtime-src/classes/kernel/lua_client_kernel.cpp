@@ -23,3 +23,7 @@ void CClientKernel::CallHandlerWithNumbers(uint32_t id, int first, int second) {
     stack->pushInt(second);
     stack->executeFunctionByHandler(static_cast<int>(id), 2);
 }
+
+void CClientKernel::ReleaseHandler(uint32_t id) {
+    if (id != 0) LuaEngine::getInstance()->getLuaStack()->removeScriptHandler(static_cast<int>(id));
+}

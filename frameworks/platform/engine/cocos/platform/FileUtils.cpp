@@ -413,8 +413,8 @@ std::string FileUtils::getFileExtension(const std::string& filePath) const {
 }
 
 std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
-    // The C library takes UTF-8 paths as they are here.
-    return filenameUtf8;
+    // The C library takes UTF-8 paths as they are here; "\\" separates folders as on Windows.
+    return withForwardSlashes(filenameUtf8);
 }
 
 void FileUtils::setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen) {
