@@ -47,21 +47,28 @@ void extract(benchmark::State& state, const std::string& zip) {
     const std::string theirs = archives().dir.file("unzip");
     const std::string command = "unzip -qq -o '" + zip + "' -d '" + theirs + "'";
     Clock::duration ourTime{}, unzipTime{};
+    bool oursFirst = true;
     for (auto _ : state) {
         std::filesystem::remove_all(ours);
         std::filesystem::remove_all(theirs);
-        const auto t0 = Clock::now();
-        const bool ok = cocos2d::FileUtils::getInstance()->createDirectory(ours) &&
-                        UnzipToFolder(zip, ours, nullptr, true);
-        const auto t1 = Clock::now();
-        const int status = std::system(command.c_str());
-        const auto t2 = Clock::now();
-        if (!ok || status != 0) {
+        bool ok = true;
+        // Each goes first every other time, so that neither always meets the other's write-back.
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = Clock::now();
+            if ((turn == 0) == oursFirst) {
+                ok = ok && cocos2d::FileUtils::getInstance()->createDirectory(ours) &&
+                     UnzipToFolder(zip, ours, nullptr, true);
+                ourTime += Clock::now() - start;
+            } else {
+                ok = ok && std::system(command.c_str()) == 0;
+                unzipTime += Clock::now() - start;
+            }
+        }
+        oursFirst = !oursFirst;
+        if (!ok) {
             state.SkipWithError("an extraction failed");
             return;
         }
-        ourTime += t1 - t0;
-        unzipTime += t2 - t1;
     }
     std::filesystem::remove_all(ours);
     std::filesystem::remove_all(theirs);
@@ -81,6 +88,6 @@ void BM_Extract200MiBFileVsUnzip(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Extract2000SmallFilesVsUnzip)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Extract200MiBFileVsUnzip)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Extract200MiBFileVsUnzip)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
