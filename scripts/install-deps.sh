@@ -11,6 +11,7 @@ pkgs=(
   xvfb x11-utils xauth python3
   xclip
   zbar-tools libqrencode-dev
+  libminizip-dev unzip
 )
 missing=()
 for p in "${pkgs[@]}"; do

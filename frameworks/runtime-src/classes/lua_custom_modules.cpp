@@ -22,6 +22,7 @@
 #include "lua_qr_node.h"
 #include "lua_sqlite3.h"
 #include "lua_text_globals.h"
+#include "lua_unzip_asset.h"
 
 extern "C" {
 #include <lua.h>
@@ -90,7 +91,7 @@ int registerCustomLuaModules() {
     lua_register(L, "loadImageByte", lua_host_loadImageByte);
     lua_register(L, "cleanImageByte", lua_host_cleanImageByte);
     lua_register(L, "downFileAsync", lua_host_downFileAsync);
-    // 11 unZipAsync (transfers).
+    lua_register(L, "unZipAsync", lua_host_unZipAsync);
     lua_register(L, "setbackgroundcallback", lua_host_setbackgroundcallback);
     lua_register(L, "removebackgroundcallback", lua_host_removebackgroundcallback);
     lua_register(L, "onUpDateBaseApp", lua_host_onUpDateBaseApp);

@@ -114,6 +114,7 @@ TEST_F(FileUtilsTest, FoldersRenamesAndSizes) {
     EXPECT_TRUE(files->isAbsolutePath("/a"));
     EXPECT_FALSE(files->isAbsolutePath("a/b"));
     EXPECT_EQ(files->getSuitableFOpen(temp.path() + "/\xE4\xB8\xAD.txt"), temp.path() + "/\xE4\xB8\xAD.txt");
+    EXPECT_EQ(files->getSuitableFOpen("dir\\sub\\f.txt"), "dir/sub/f.txt");
     EXPECT_EQ(files->getFileExtension("dir.d/Name.PNG"), ".png");
 }
 

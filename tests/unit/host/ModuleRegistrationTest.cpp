@@ -82,7 +82,7 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         "registry:LuaBridgeUtils",
         // 15. the global host functions that this build has, in their table's order.
         "checkData", "GetMachineID", "copyToClipboard", "getStringFromClipBoard", "md5",
-        "readByDecrypt", "saveByEncrypt", "loadImageByte", "cleanImageByte", "downFileAsync",
+        "readByDecrypt", "saveByEncrypt", "loadImageByte", "cleanImageByte", "downFileAsync", "unZipAsync",
         "setbackgroundcallback", "removebackgroundcallback", "onUpDateBaseApp", "createDirectory",
         "removeDirectory", "currentTime", "createSpriteWithBMPFile", "createSpriteFrameWithBMPFile",
         "reSizeGivenFile", "nativeMessageBox", "isDebug", "containEmoji"};

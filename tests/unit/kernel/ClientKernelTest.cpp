@@ -147,4 +147,22 @@ TEST_F(ClientKernel, DownloadHandlerIsReleasedAfterItsFinalReport) {
     lua_pop(L, 1);
 }
 
+// An extraction reports once: its handler id is released after the call; a download's is not
+// released by a progress message.
+TEST_F(ClientKernel, ExtractionHandlerIsReleasedAfterItsMessage) {
+    ITulvanKernel* kernel = GetTulvanKernel();
+    lua_State* L = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    kernel->PushMessage(kMsgDownload, uint32_t(m_assetHandler), 2, 50, nullptr, 0);
+    m_bridge.PumpKernel(0);
+    kernel->PushMessage(kMsgUnzip, uint32_t(m_assetHandler), 1, 0, nullptr, 0);
+    m_bridge.PumpKernel(0);
+    EXPECT_EQ(Calls(), "2 50\n1 0");
+    toluafix_get_function_by_refid(L, m_assetHandler);
+    EXPECT_TRUE(lua_isnil(L, -1)) << "the handler id still names its function";
+    lua_pop(L, 1);
+    kernel->PushMessage(kMsgUnzip, uint32_t(m_assetHandler), 1, 0, nullptr, 0);
+    m_bridge.PumpKernel(0);
+    EXPECT_EQ(Calls(), "") << "a released id calls nothing";
+}
+
 } // namespace

@@ -71,6 +71,8 @@ void CClientKernel::OnSocketStatus(const KernelMessage& message) {
 void CClientKernel::OnAssetResult(const KernelMessage& message) {
     CallHandlerWithNumbers(message.id, static_cast<uint16_t>(message.mainCmd),
                            static_cast<uint16_t>(message.subCmd));
-    // A download's final report (codes 3 to 7) is its last message: its handler id is done.
-    if (message.kind == kMsgDownload && message.mainCmd >= 3) ReleaseHandler(message.id);
+    // A download's final report (codes 3 to 7) and an extraction's one message are their last: the
+    // handler id is done with.
+    if ((message.kind == kMsgDownload && message.mainCmd >= 3) || message.kind == kMsgUnzip)
+        ReleaseHandler(message.id);
 }

@@ -34,6 +34,6 @@ class CClientKernel : public cocos2d::Node, public IMessageRespon, public ILog {
     void CallHandlerWithCmd(uint32_t id, cocos2d::CCmd_Data* data);
     // Calls the handler with two integers.
     void CallHandlerWithNumbers(uint32_t id, int first, int second);
-    // Forgets the handler's function once its last message has been delivered.
+    // Forgets the handler's function once its last message has been delivered (nothing for id 0).
     void ReleaseHandler(uint32_t id);
 };

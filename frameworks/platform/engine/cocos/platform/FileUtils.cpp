@@ -1,9 +1,11 @@
 #include "platform/FileUtils.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,19 @@ bool isRegularFile(const std::string& path) {
 bool isFolder(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A large buffer filled once (an archive read whole) takes huge pages where the system allows them:
+// one page fault per 2 MiB instead of one per 4 KiB.
+void adviseHugePages(void* buffer, size_t length) {
+    constexpr size_t kHugePage = 2 * 1024 * 1024;
+    constexpr uintptr_t kPage = 4096;
+    if (length < kHugePage) {
+        return;
+    }
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + length) & ~(kPage - 1);
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 std::string defaultWritablePath() {
@@ -209,6 +224,7 @@ bool FileUtils::readWholeFile(const std::string& fullPath, unsigned char** bytes
         std::fclose(file);
         return false;
     }
+    adviseHugePages(buffer, static_cast<size_t>(length));
     const size_t read = std::fread(buffer, 1, static_cast<size_t>(length), file);
     std::fclose(file);
     if (read != static_cast<size_t>(length)) {
@@ -413,8 +429,8 @@ std::string FileUtils::getFileExtension(const std::string& filePath) const {
 }
 
 std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
-    // The C library takes UTF-8 paths as they are here.
-    return filenameUtf8;
+    // The C library takes UTF-8 paths as they are here; "\\" separates folders as on Windows.
+    return withForwardSlashes(filenameUtf8);
 }
 
 void FileUtils::setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen) {

@@ -58,7 +58,7 @@ public:
     bool renameFile(const std::string& oldfullpath, const std::string& newfullpath) const;
     long getFileSize(const std::string& filepath) const;
     std::string getFileExtension(const std::string& filePath) const;
-    // A UTF-8 path as the C library's file functions take it.
+    // A UTF-8 path as the C library's file functions take it ("\\" becomes "/").
     std::string getSuitableFOpen(const std::string& filenameUtf8) const;
 
     void setPopupNotify(bool notify) { _popupNotify = notify; }

@@ -1,0 +1,91 @@
+-- unZipAsync through the real client: every test archive extracted at once, one result per handler
+-- (1 or 0, then 0) in a later frame, the files' bytes, nothing outside destDir, handler ids released
+-- after their message, and the calls that are refused.
+local t = require("testlib")
+local work = os.getenv("TEST_WORK_DIR")
+local cases = dofile(work .. "/archives/cases.lua")
+
+local function readFile(path)
+    local f = io.open(path, "rb")
+    if not f then return nil end
+    local bytes = f:read("*a")
+    f:close()
+    return bytes
+end
+
+local function handlerIds()
+    local ids = {}
+    for id in pairs(debug.getregistry()["toluafix_refid_function_mapping"]) do ids[id] = true end
+    return ids
+end
+
+local function handlerCount()
+    local n = 0
+    for _ in pairs(handlerIds()) do n = n + 1 end
+    return n
+end
+
+-- Every path below root, relative to it, as a set.
+local function listing(root)
+    local found = {}
+    local p = io.popen("cd '" .. root .. "' && find . -mindepth 1")
+    for line in p:lines() do found[line:sub(3)] = true end
+    p:close()
+    return found
+end
+
+local function checkCase(case, root)
+    local expected = {["dest"] = true}
+    for _, folder in ipairs(case.folders) do expected["dest/" .. folder] = true end
+    for _, file in ipairs(case.files) do
+        expected["dest/" .. file] = true
+        local want = readFile(work .. "/archives/expected/" .. case.name .. "/" .. file)
+        local got = readFile(root .. "/dest/" .. file)
+        t.check(got ~= nil, case.name .. ": " .. file .. " missing")
+        t.eq(#got, #want, case.name .. ": size of " .. file)
+        t.check(got == want, case.name .. ": bytes of " .. file)
+    end
+    local found = listing(root)
+    for path in pairs(found) do t.check(expected[path], case.name .. ": unexpected " .. path) end
+    for path in pairs(expected) do t.check(found[path], case.name .. ": missing " .. path) end
+end
+
+-- Refused calls return nothing and take no handler id.
+local before = handlerCount()
+t.eq(select("#", unZipAsync("a.zip", work .. "/refused")), 0, "two arguments")
+t.eq(select("#", unZipAsync("a.zip", work .. "/refused", function() end, 4)), 0, "four arguments")
+t.eq(select("#", unZipAsync("a.zip", work .. "/refused", "no function")), 0, "no function")
+t.eq(select("#", unZipAsync({}, work .. "/refused", function() end)), 0, "a table as the archive")
+t.eq(handlerCount(), before, "refused calls take no handler id")
+
+local results, pending, extractionIds = {}, #cases, {}
+local known = handlerIds()
+for _, case in ipairs(cases) do
+    local root = work .. "/out/" .. case.name
+    os.execute("mkdir -p '" .. root .. "'")
+    local started = unZipAsync(case.archive, root .. "/dest", function(result, second)
+        t.check(results[case.name] == nil, case.name .. ": a second result")
+        results[case.name] = {result, second}
+        pending = pending - 1
+    end)
+    t.eq(started, true, case.name .. ": unZipAsync result")
+    for id in pairs(handlerIds()) do
+        if not known[id] then extractionIds[#extractionIds + 1] = id; known[id] = true end
+    end
+end
+t.eq(#extractionIds, #cases, "one handler id per extraction")
+t.eq(pending, #cases, "results come in later frames")
+
+t.waitFor(function() return pending == 0 end, function()
+    for _, case in ipairs(cases) do
+        t.eq(results[case.name][1], case.result, case.name .. ": result")
+        t.eq(results[case.name][2], 0, case.name .. ": second number")
+        checkCase(case, work .. "/out/" .. case.name)
+    end
+    -- The last handler is released after its call returns: look a frame later.
+    t.afterFrames(2, function()
+        local ids = handlerIds()
+        for _, id in ipairs(extractionIds) do t.check(not ids[id], "handler id " .. id .. " still held") end
+        t.done()
+    end)
+end, 3000, "extraction results")

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "ServicesTestSupport.h"
+#include "UnzipToFolder.h"
+
+namespace {
+
+std::string zipOf(const TestArchive& archive) {
+    return archiveFolder().file(archive.name + ".zip");
+}
+
+// Every catalog archive, from memory and from the file, with destDir given with and without a final
+// "/": the reported result and exactly the expected files and folders, nothing outside destDir.
+TEST(UnzipToFolder, CatalogArchives) {
+    for (const TestArchive& archive : testArchives()) {
+        for (bool fromMemory : {true, false}) {
+            for (const char* slash : {"", "/"}) {
+                SCOPED_TRACE(archive.name + (fromMemory ? " from memory" : " from the file") + " dest" + slash);
+                TestDir sandbox;
+                std::filesystem::create_directory(sandbox.file("dest"));
+                EXPECT_EQ(UnzipToFolder(zipOf(archive), sandbox.file("dest") + slash, nullptr, fromMemory),
+                          archive.result == 1);
+                expectExtracted(archive, sandbox.path());
+            }
+        }
+    }
+}
+
+const TestArchive& archiveNamed(const std::string& name) {
+    for (const TestArchive& archive : testArchives())
+        if (archive.name == name) return archive;
+    throw std::runtime_error("no archive " + name);
+}
+
+TEST(UnzipToFolder, ExistingFileIsEmptiedAndRewritten) {
+    TestDir sandbox;
+    sandbox.write("dest/top.txt", std::string(5000, 'x'));
+    EXPECT_TRUE(UnzipToFolder(zipOf(archiveNamed("layout")), sandbox.file("dest"), nullptr, true));
+    EXPECT_EQ(sandbox.read("dest/top.txt"), "top\n");
+}
+
+TEST(UnzipToFolder, ReadOnlyFileIsSkippedAndTheRestSucceeds) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    TestDir sandbox;
+    sandbox.write("dest/top.txt", "kept");
+    std::filesystem::permissions(sandbox.file("dest/top.txt"), std::filesystem::perms::owner_read);
+    EXPECT_TRUE(UnzipToFolder(zipOf(archiveNamed("layout")), sandbox.file("dest"), nullptr, true));
+    EXPECT_EQ(sandbox.read("dest/top.txt"), "kept");
+    EXPECT_EQ(sandbox.read("dest/a/b/c.txt"), "nested without folder entries\n");
+}
+
+// A parent folder that cannot be made (a file stands in its place) stops the walk at that entry.
+TEST(UnzipToFolder, ParentThatCannotBeMadeStopsTheWalk) {
+    TestDir sandbox;
+    const std::string zip = sandbox.file("blocked.zip");
+    writeTestZip(zip, {{"first.txt", "1"}, {"file/inner.txt", "2"}, {"after.txt", "3"}});
+    sandbox.write("dest/file", "a file, not a folder");
+    EXPECT_FALSE(UnzipToFolder(zip, sandbox.file("dest"), nullptr, true));
+    EXPECT_EQ(sandbox.read("dest/first.txt"), "1");
+    EXPECT_FALSE(std::filesystem::exists(sandbox.file("dest/after.txt")));
+}
+
+// A write that fails (the device is full) fails the extraction instead of reporting success.
+TEST(UnzipToFolder, FailedWriteFails) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+    TestDir sandbox;
+    const std::string zip = sandbox.file("full.zip");
+    writeTestZip(zip, {{"full", "bytes that have nowhere to go"}});
+    EXPECT_FALSE(UnzipToFolder(zip, "/dev", nullptr, true));
+}
+
+} // namespace
