@@ -219,6 +219,11 @@ TEST_F(LuaStackScripts, RequireFindsScriptsThroughTheSearchPaths) {
     EXPECT_EQ(run("assert(require('app.util').name == 'util')"), "");
     EXPECT_EQ(run("assert(require('app.secret').name == 'secret')"), "");
     EXPECT_EQ(run("assert(require('app.both').name == 'luac')"), "");
-    EXPECT_NE(run("require('app.missing')").find("app/missing"), std::string::npos);
+    // The message names the script it looked for and the search paths it looked through.
+    const std::string missing = run("require('app.missing')");
+    EXPECT_NE(missing.find("no script 'app/missing' (.luac or .lua) through the file search paths (" +
+                           FileUtils::getInstance()->getSearchPaths().front()),
+              std::string::npos)
+        << missing;
     EXPECT_NE(run("require('app.broken')").find("error loading module 'app.broken'"), std::string::npos);
 }

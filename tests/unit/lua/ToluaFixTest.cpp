@@ -114,7 +114,7 @@ TEST_F(ToluaFixObjects, DestroyedObjectLeavesAUserdataThatFindsNothing) {
     EXPECT_TRUE(luaval_to_object<Node>(L, -1, "cc.Node", &converted));
     EXPECT_EQ(converted, nullptr);
     lua_pop(L, 1);
-    EXPECT_EQ(errorText("n:getTag()"), "invalid 'cobj' in function 'lua_cocos2dx_Node_getTag'");
+    EXPECT_EQ(errorText("n:getTag()"), "invalid 'cobj' in function 'lua_cocos2dx_Node_getTag': the object is gone (destroyed at the end of its frame unless retained, or released)");
 
     // The registry no longer maps its id.
     lua_getfield(L, LUA_REGISTRYINDEX, TOLUA_REFID_PTR_MAPPING);

@@ -22,7 +22,19 @@ inline int luaBindingInvalidArgs(lua_State* L, const char* functionName) {
     return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, functionName);
 }
 
+// Says so when self is a script object whose engine object was destroyed (its userdata points at
+// nothing): the usual cause is an autoreleased object kept past its frame without retain.
 inline int luaBindingInvalidCobj(lua_State* L, const char* functionName) {
+    bool gone = false;
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_objlen(L, 1) >= sizeof(void*) && lua_getmetatable(L, 1)) {
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        gone = !lua_isnil(L, -1) && *static_cast<void**>(lua_touserdata(L, 1)) == nullptr;
+        lua_pop(L, 2);
+    }
+    if (gone)
+        return luaL_error(L, LUA_BINDING_ERR_INVALID_COBJ "%s", functionName,
+                          ": the object is gone (destroyed at the end of its frame unless retained, or released)");
     return luaL_error(L, LUA_BINDING_ERR_INVALID_COBJ, functionName);
 }
 

@@ -105,7 +105,14 @@ int loadModule(lua_State* L, LuaStack* stack, const char* moduleName) {
         }
         return 1;
     }
-    lua_pushfstring(L, "\n\tno script '%s' (.luac or .lua) through the file search paths", name.c_str());
+    // Says where it looked: the search paths are what a script author sets up wrongly.
+    std::string paths;
+    for (const std::string& path : FileUtils::getInstance()->getSearchPaths()) {
+        if (!paths.empty()) paths += "; ";
+        paths += path;
+    }
+    lua_pushfstring(L, "\n\tno script '%s' (.luac or .lua) through the file search paths (%s)", name.c_str(),
+                    paths.empty() ? "none" : paths.c_str());
     return 0;
 }
 
