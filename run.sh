@@ -11,12 +11,8 @@ cmake --build build/release -j "$(nproc)" --target client game_server
 # into the source tree. The server writes its port where the demo looks for it.
 writable="$PWD/build/demo-writable"
 mkdir -p "$writable"
-rm -f "$writable/game_server.port"
-build/release/bin/game_server "$writable/game_server.port" &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$writable/game_server.port"' EXIT
-for _ in $(seq 1 200); do
-  [ -s "$writable/game_server.port" ] && break
-  sleep 0.05
-done
+peer="$PWD/tests/scripts/common/test_peer.sh" bin="$PWD/build/release/bin"
+(cd "$writable" && TEST_BIN_DIR="$bin" "$peer" start game_server game_server) ||
+  echo "the game server did not start: the demo runs without its connection"
+trap '(cd "$writable" && "$peer" stop game_server; rm -f game_server.port)' EXIT
 build/release/bin/client -workdir "$PWD/samples/demo" -writable-path "$writable/" "$@"

@@ -6,13 +6,10 @@
 set -u
 client=$1 demo=$2 work=$3
 rm -rf "$work" && mkdir -p "$work/writable"
-"$(dirname "$client")/game_server" "$work/writable/game_server.port" >"$work/server.log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null' EXIT
-for _ in $(seq 1 200); do
-  [ -s "$work/writable/game_server.port" ] && break
-  sleep 0.05
-done
+peer="$(cd "$(dirname "$0")/../scripts/common" && pwd)/test_peer.sh"
+bin="$(cd "$(dirname "$client")" && pwd)"
+(cd "$work/writable" && TEST_BIN_DIR="$bin" "$peer" start game_server game_server) || exit 1
+trap '(cd "$work/writable" && "$peer" stop game_server)' EXIT
 CLIENT_HEADLESS=1 timeout 90 "$client" -workdir "$demo" -writable-path "$work/writable/" >"$work/client.log" 2>&1
 rc=$?
 echo "client exit code: $rc"
