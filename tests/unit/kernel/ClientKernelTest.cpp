@@ -102,8 +102,9 @@ TEST_F(ClientKernel, EveryKindReachesItsHandler) {
         {kMsgSocketData, 9, 10, nullptr, 0, false, "9,10 len=0 cur=0 bytes= read=nil"},
         {kMsgSocketClosed, 5, 5, nullptr, 0, false, "0,3 len=0 cur=0 bytes= read=nil"},
         {kMsgSocketStatus, 0x1234, 0, nullptr, 0, false, "0,2 len=2 cur=0 bytes=3412 read=52"},
+        // A progress report keeps the asset's handler; the extraction's one message is its last.
+        {kMsgDownload, 1, 50, nullptr, 0, true, "1 50"},
         {kMsgUnzip, uint16_t(-1), 0, nullptr, 0, true, "65535 0"},
-        {kMsgDownload, 3, 100, nullptr, 0, true, "3 100"},
         {7, 1, 1, nullptr, 0, false, ""},
         {0, 1, 1, nullptr, 0, false, ""},
     };
