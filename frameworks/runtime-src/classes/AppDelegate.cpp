@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CClientKernel.h"
+#include "lua_client_kernel.h"
 #include "KernelInterfaces.h"
 #include "LuaEngine.h"
 #include "base/Director.h"
@@ -29,6 +30,7 @@ AppDelegate* g_appDelegate = nullptr;
 AppDelegate::AppDelegate() {
     g_appDelegate = this;
     _clientKernel = new CClientKernel();
+    _clientKernel->SetHandlerCaller(luaKernelHandlerCaller());
 }
 
 AppDelegate::~AppDelegate() {

@@ -72,3 +72,11 @@ void CClientKernel::OnAssetResult(const KernelMessage& message) {
     CallHandlerWithNumbers(message.id, static_cast<uint16_t>(message.mainCmd),
                            static_cast<uint16_t>(message.subCmd));
 }
+
+void CClientKernel::CallHandlerWithCmd(uint32_t id, CCmd_Data* data) {
+    if (id != 0 && m_pCaller) m_pCaller->CallWithCmd(id, data);
+}
+
+void CClientKernel::CallHandlerWithNumbers(uint32_t id, int first, int second) {
+    if (id != 0 && m_pCaller) m_pCaller->CallWithNumbers(id, first, second);
+}

@@ -59,15 +59,19 @@ void CTulvanKernel::DispatchMessages(IMessageRespon* receiver, int count) {
         KernelMessage* message = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_pCashList.empty()) {
-                IObj* head = m_pCashList.front();
-                if (head->CanRelease()) {
-                    m_pCashList.pop_front();
-                    delete head;
+            // Every entry is asked: one that never agrees must not keep the others (and their
+            // descriptors) alive. One log line per pass in which some entry stays.
+            bool waiting = false;
+            for (auto it = m_pCashList.begin(); it != m_pCashList.end();) {
+                if ((*it)->CanRelease()) {
+                    delete *it;
+                    it = m_pCashList.erase(it);
                 } else {
-                    Log("didnot delete cash");
+                    waiting = true;
+                    ++it;
                 }
             }
+            if (waiting) Log("didnot delete cash");
             if (m_messages.empty()) continue;
             message = m_messages.front();
             m_messages.pop_front();
