@@ -108,7 +108,10 @@ void AppDelegate::handleLuaErrorEvent(cocos2d::EventCustom* event) {
         }
     }
     lua_pop(L, 1);
-    if (!keepRunning) cocos2d::Director::getInstance()->end();
+    if (keepRunning) return;
+    // A game ended by a script error says so in its exit code.
+    setExitCode(1);
+    cocos2d::Director::getInstance()->end();
 }
 
 void AppDelegate::callBackgroundHandler(bool visible) {

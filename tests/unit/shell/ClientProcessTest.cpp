@@ -55,6 +55,41 @@ TEST(ClientProcess, FailingOrMissingFirstScriptGivesNonZeroExitCode) {
     EXPECT_NE(runClient({"-workdir", missing}), 0);
 }
 
+// A scheduled function that raises reaches "g_LuaErrorHandle" through the engine's error event: true
+// runs the game on (it ends itself with 0 once the handler has run), false or no handler ends it with
+// exit code 1. A game that neither ends nor hears of the error exits with 7 after 60 frames.
+TEST(ClientProcess, ErrorInAScheduledFunctionReachesTheErrorHandler) {
+    const std::string body = R"(
+        local scheduler = cc.Director:getInstance():getScheduler()
+        local raised = false
+        local entry
+        entry = scheduler:scheduleScriptFunc(function()
+            scheduler:unscheduleScriptEntry(entry)
+            raised = true
+            error("raised on purpose")
+        end, 0, false)
+        local frames = 0
+        scheduler:scheduleScriptFunc(function()
+            frames = frames + 1
+            if raised and handled and frames > 3 then cc.Director:getInstance():endToLua() end
+            if frames > 60 then os.exit(7) end
+        end, 0, false)
+    )";
+    const struct {
+        const char* handler;
+        int expected;
+    } cases[] = {
+        {"function g_LuaErrorHandle() handled = true return true end", 0},
+        {"function g_LuaErrorHandle() handled = true return false end", 1},
+        {"-- no handler", 1},
+    };
+    for (const auto& c : cases) {
+        TestDir folder;
+        std::string project = makeProject(folder, std::string(c.handler) + "\n" + body);
+        EXPECT_EQ(runClient({"-workdir", project, "-writable-path", project + "/w"}), c.expected) << c.handler;
+    }
+}
+
 TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
     TestDir projectFolder;
     std::string project =

@@ -1,5 +1,7 @@
 -- The network kernel end to end: CCmd_Data, Integer64 and CClientSocket against the test game server,
 -- which answers every packet with the same main, sub and body and closes on main 100, sub 2.
+-- Any Lua error, also inside a callback, fails the test.
+local testlib = require("testlib")
 local failures = 0
 local function check(ok, what)
     if not ok then
