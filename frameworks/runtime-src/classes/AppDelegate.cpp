@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "CClientKernel.h"
+#include "NewPathManager.h"
+#include "PathManager.h"
 #include "lua_client_kernel.h"
 #include "KernelInterfaces.h"
 #include "LuaEngine.h"
@@ -24,6 +26,8 @@
 namespace {
 
 AppDelegate* g_appDelegate = nullptr;
+// How long a quit waits for receive threads (a connect under way may take this long to give up).
+constexpr int kQuitWaitMs = 5000;
 
 } // namespace
 
@@ -34,6 +38,15 @@ AppDelegate::AppDelegate() {
 }
 
 AppDelegate::~AppDelegate() {
+    // No worker outlives the quit: socket services are closed and their threads end, threaded path
+    // loads finish, the legacy path worker is joined.
+    if (ITulvanKernel* kernel = GetTulvanKernel()) {
+        kernel->SetLog(nullptr);
+        kernel->Shutdown(kQuitWaitMs);
+    }
+    game::fishgame2d::NewPathManager::Release();
+    game::fishgame2d::PathManager::Release();
+    if (g_appDelegate == this) g_appDelegate = nullptr;
     delete _clientKernel;
     // The textures stay with whoever still uses them; the cache only forgets them.
     BmpTextureCache.clear();

@@ -34,6 +34,7 @@ bool luaval_to_std_string(lua_State* L, int lo, std::string* outValue, const cha
 bool luaval_to_std_vector_string(lua_State* L, int lo, std::vector<std::string>* ret,
                                  const char* funcName = "");
 // Tables with fields x, y / width, height / x, y, width, height / r, g, b(, a); a missing field is 0.
+// They never raise: a field whose __index raises makes the conversion fail.
 bool luaval_to_vec2(lua_State* L, int lo, cocos2d::Vec2* outValue, const char* funcName = "");
 bool luaval_to_size(lua_State* L, int lo, cocos2d::Size* outValue, const char* funcName = "");
 bool luaval_to_rect(lua_State* L, int lo, cocos2d::Rect* outValue, const char* funcName = "");

@@ -416,20 +416,24 @@ int lua_cocos2dx_DrawNode_drawSolidPoly(lua_State* L) {
     Color4F color;
     if (!lua_istable(L, 2) || !luaval_to_uint32(L, 3, &count) || !luaval_to_color4f(L, 4, &color))
         return luaBindingInvalidArgs(L, fname);
-    bool ok = true;
-    {
-        std::vector<Vec2> points(lua_objlen(L, 2));
-        for (size_t i = 0; ok && i < points.size(); ++i) {
-            lua_rawgeti(L, 2, static_cast<int>(i + 1));
-            ok = luaval_to_vec2(L, -1, &points[i]);
-            lua_pop(L, 1);
-        }
-        if (ok)
-            cobj->drawSolidPoly(points.data(),
-                                std::min<unsigned int>(count, static_cast<unsigned int>(points.size())),
+    const size_t available = lua_objlen(L, 2);
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            // The point reads never raise, so the vector cannot be skipped by a Lua error.
+            std::vector<Vec2> points(available);
+            for (size_t i = 0; i < points.size(); ++i) {
+                lua_rawgeti(L, 2, static_cast<int>(i + 1));
+                const bool ok = luaval_to_vec2(L, -1, &points[i]);
+                lua_pop(L, 1);
+                if (!ok) return false;
+            }
+            cobj->drawSolidPoly(points.data(), std::min<unsigned int>(count, static_cast<unsigned int>(points.size())),
                                 color);
-    }
-    if (!ok) return luaBindingInvalidArgs(L, fname);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, fname, fault);
     lua_settop(L, 1);
     return 1;
 }

@@ -41,6 +41,9 @@ struct ITulvanKernel : IMsgHandler {
     // one message; main thread only.
     virtual void DispatchMessages(IMessageRespon* receiver, int count) = 0;
     virtual void SetLog(ILog* log) = 0;
+    // At quit (main thread): closes every socket service, waits up to timeoutMs for their receive
+    // threads to end and destroys the services that may go, so no thread outlives the program's exit.
+    virtual void Shutdown(int timeoutMs) = 0;
 };
 
 #ifdef _WIN32

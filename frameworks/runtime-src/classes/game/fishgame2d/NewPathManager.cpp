@@ -71,6 +71,7 @@ void NewPathManager::Release() {
     if (s_instance == nullptr) return;
     NewPathManager* manager = s_instance;
     s_instance = nullptr;
+    manager->m_stopLoads = true;
     {
         // Load workers use the manager until their last file is in; they never wait on the main thread.
         std::unique_lock<std::mutex> lock(manager->m_loadsMutex);
@@ -148,6 +149,8 @@ void NewPathManager::LoadFiles(Table table, const std::vector<std::string>& file
                                const ProgressCallback& progress, const DoneCallback& done) {
     const int total = static_cast<int>(fileNames.size());
     for (int i = 0; i < total; ++i) {
+        // At quit a threaded load stops after its current file and reports nothing more.
+        if (m_stopLoads) return;
         LoadFile(table, fileNames[static_cast<std::size_t>(i)]);
         if (progress) progress(i + 1, total);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -102,6 +103,8 @@ private:
     std::mutex m_loadsMutex;
     std::condition_variable m_loadsEnded;
     int m_activeLoads = 0;
+    // Set by Release: threaded loads stop after their current file.
+    std::atomic<bool> m_stopLoads{false};
 };
 
 } // namespace fishgame2d
