@@ -44,7 +44,7 @@ AppDelegate::~AppDelegate() {
         kernel->SetLog(nullptr);
         kernel->Shutdown(kQuitWaitMs);
     }
-    game::fishgame2d::NewPathManager::Release();
+    game::fishgame2d::NewPathManager::ReleaseAtQuit();
     game::fishgame2d::PathManager::Release();
     if (g_appDelegate == this) g_appDelegate = nullptr;
     delete _clientKernel;

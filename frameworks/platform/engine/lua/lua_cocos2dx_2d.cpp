@@ -272,13 +272,16 @@ int lua_cocos2dx_Node_setName(lua_State* L) {
     if (!cobj) return luaBindingInvalidCobj(L, fname);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) return luaBindingArgCountError(L, "cc.Node:setName", argc, 1);
-    bool ok = false;
-    {
-        std::string name;
-        ok = luaval_to_std_string(L, 2, &name);
-        if (ok) cobj->setName(name);
-    }
-    if (!ok) return luaBindingInvalidArgs(L, fname);
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string name;
+            if (!luaval_to_std_string(L, 2, &name)) return false;
+            cobj->setName(name);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, fname, fault);
     lua_settop(L, 1);
     return 1;
 }
@@ -355,11 +358,16 @@ int lua_cocos2dx_Sprite_create(lua_State* L) {
     if (argc != 1) return luaBindingArgCountError(L, "cc.Sprite:create", argc, 1);
     if (!lua_isstring(L, 2)) return luaBindingInvalidArgs(L, "lua_cocos2dx_Sprite_create");
     Sprite* sprite = nullptr;
-    {
-        std::string filename;
-        luaval_to_std_string(L, 2, &filename);
-        sprite = Sprite::create(filename);
-    }
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string filename;
+            luaval_to_std_string(L, 2, &filename);
+            sprite = Sprite::create(filename);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "lua_cocos2dx_Sprite_create", fault);
     object_to_luaval<Sprite>(L, "cc.Sprite", sprite);
     return 1;
 }
@@ -502,22 +510,27 @@ int lua_cocos2dx_RenderTexture_saveToFile(lua_State* L) {
         return luaBindingInvalidArgs(L, fname);
     const int handler = argc == 3 ? toluafix_ref_function(L, 4, 0) : 0;
     bool queued = false;
-    {
-        std::string filename;
-        luaval_to_std_string(L, 2, &filename);
-        RenderTexture::SaveCallback callback;
-        if (handler != 0) {
-            callback = [handler](RenderTexture* texture, const std::string& fullPath) {
-                LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
-                stack->pushObject(texture, "cc.RenderTexture");
-                stack->pushString(fullPath.c_str(), static_cast<int>(fullPath.size()));
-                stack->executeFunctionByHandler(handler, 2);
-                stack->removeScriptHandler(handler);
-            };
-        }
-        queued = cobj->saveToFile(filename, isRGBA, callback);
-    }
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string filename;
+            luaval_to_std_string(L, 2, &filename);
+            RenderTexture::SaveCallback callback;
+            if (handler != 0) {
+                callback = [handler](RenderTexture* texture, const std::string& fullPath) {
+                    LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+                    stack->pushObject(texture, "cc.RenderTexture");
+                    stack->pushString(fullPath.c_str(), static_cast<int>(fullPath.size()));
+                    stack->executeFunctionByHandler(handler, 2);
+                    stack->removeScriptHandler(handler);
+                };
+            }
+            queued = cobj->saveToFile(filename, isRGBA, callback);
+            return true;
+        },
+        fault);
     if (!queued && handler != 0) LuaEngine::getInstance()->removeScriptHandler(handler);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, fname, fault);
     lua_pushboolean(L, queued);
     return 1;
 }

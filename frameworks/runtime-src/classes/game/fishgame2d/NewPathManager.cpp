@@ -67,11 +67,15 @@ NewPathManager* NewPathManager::GetInstance() {
     return s_instance;
 }
 
+void NewPathManager::ReleaseAtQuit() {
+    if (s_instance != nullptr) s_instance->m_stopLoads = true;
+    Release();
+}
+
 void NewPathManager::Release() {
     if (s_instance == nullptr) return;
     NewPathManager* manager = s_instance;
     s_instance = nullptr;
-    manager->m_stopLoads = true;
     {
         // Load workers use the manager until their last file is in; they never wait on the main thread.
         std::unique_lock<std::mutex> lock(manager->m_loadsMutex);

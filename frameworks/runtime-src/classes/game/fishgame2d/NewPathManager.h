@@ -35,6 +35,8 @@ public:
     static NewPathManager* GetInstance();
     // Destroys the single manager after the threaded loads under way have ended.
     static void Release();
+    // At quit: threaded loads stop after their current file (no further reports), then Release.
+    static void ReleaseAtQuit();
 
     void SetScreen(float width, float height);
 
@@ -103,7 +105,7 @@ private:
     std::mutex m_loadsMutex;
     std::condition_variable m_loadsEnded;
     int m_activeLoads = 0;
-    // Set by Release: threaded loads stop after their current file.
+    // Set by ReleaseAtQuit: threaded loads stop after their current file.
     std::atomic<bool> m_stopLoads{false};
 };
 
