@@ -321,6 +321,18 @@ TEST_F(SocketServiceThreaded, BusyConnectionPastTheTimeoutStaysUp) {
     EXPECT_EQ(m_server.Packets().size(), 1u) << "only the hello";
 }
 
+// At quit the kernel closes its services and waits for their receive threads: when Shutdown returns
+// the connection is closed and the service destroyed, with no thread left behind.
+TEST_F(SocketServiceThreaded, ShutdownClosesServicesAndEndsTheirThreads) {
+    ConnectAndGreet();
+    std::atomic<bool> idleGone{false};
+    new ProbeService(&m_kernel, m_clock.Function(), &idleGone); // never connected
+    m_kernel.Shutdown(10000);
+    EXPECT_TRUE(m_destroyed) << "the connected service is destroyed";
+    EXPECT_TRUE(idleGone) << "so is the one that never connected";
+    EXPECT_TRUE(m_server.WaitForDisconnect(10s));
+}
+
 TEST_F(SocketServiceThreaded, DelayTimeZeroOrNegativeSwitchesTheTimeoutOff) {
     m_service->SetDelayTime(-5);
     ConnectAndGreet();
