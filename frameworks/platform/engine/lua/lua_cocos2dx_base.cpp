@@ -412,14 +412,15 @@ int lua_cocos2dx_FileUtils_getWritablePath(lua_State* L) {
     return 1;
 }
 
-// A method taking one string and giving a boolean.
-int stringPredicate(lua_State* L, const char* bindingName, const char* functionName,
-                    bool (FileUtils::*call)(const std::string&) const) {
+// A method taking one string; push hands its result to Lua once the native scope has ended.
+template <class Result>
+int stringMethod(lua_State* L, const char* bindingName, const char* functionName,
+                 Result (FileUtils::*call)(const std::string&) const, void (*push)(lua_State*, const Result&)) {
     auto* cobj = fileUtilsSelf(L);
     if (!cobj) return luaBindingInvalidCobj(L, functionName);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) return luaBindingArgCountError(L, bindingName, argc, 1);
-    bool result = false;
+    Result result{};
     LuaNativeFault fault;
     const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
@@ -430,30 +431,28 @@ int stringPredicate(lua_State* L, const char* bindingName, const char* functionN
         },
         fault);
     if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, functionName, fault);
-    lua_pushboolean(L, result);
+    push(L, result);
     return 1;
+}
+
+void pushBoolean(lua_State* L, const bool& value) {
+    lua_pushboolean(L, value);
+}
+
+void pushText(lua_State* L, const std::string& text) {
+    lua_pushlstring(L, text.data(), text.size());
+}
+
+// A method taking one string and giving a boolean.
+int stringPredicate(lua_State* L, const char* bindingName, const char* functionName,
+                    bool (FileUtils::*call)(const std::string&) const) {
+    return stringMethod<bool>(L, bindingName, functionName, call, pushBoolean);
 }
 
 // A method taking one string and giving a string.
 int stringFunction(lua_State* L, const char* bindingName, const char* functionName,
                    std::string (FileUtils::*call)(const std::string&) const) {
-    auto* cobj = fileUtilsSelf(L);
-    if (!cobj) return luaBindingInvalidCobj(L, functionName);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaBindingArgCountError(L, bindingName, argc, 1);
-    std::string result;
-    LuaNativeFault fault;
-    const LuaNativeOutcome outcome = luaBindingRunNative(
-        [&] {
-            std::string arg;
-            if (!luaval_to_std_string(L, 2, &arg, bindingName)) return false;
-            result = (cobj->*call)(arg);
-            return true;
-        },
-        fault);
-    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, functionName, fault);
-    lua_pushlstring(L, result.data(), result.size());
-    return 1;
+    return stringMethod<std::string>(L, bindingName, functionName, call, pushText);
 }
 
 int lua_cocos2dx_FileUtils_isFileExist(lua_State* L) {
