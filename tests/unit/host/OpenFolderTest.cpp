@@ -31,7 +31,7 @@ size_t threadCount() {
 // running at exit; a program that is not there is reported.
 TEST(HostStartProcess, ProgramIsHandedOffWithoutAWaitingThread) {
     const size_t before = threadCount();
-    EXPECT_TRUE(os::startProcess({"sleep", "3"}));
+    EXPECT_TRUE(os::startProcess({"sh", "-c", "exec sleep 2 >/dev/null 2>&1 </dev/null"}));
     EXPECT_EQ(threadCount(), before);
     EXPECT_FALSE(os::startProcess({"no-such-program-here"}));
     EXPECT_FALSE(os::startProcess({}));
