@@ -8,6 +8,12 @@ std::unordered_map<std::string, std::string> g_typeCast;
 
 namespace {
 
+// t[k] for the table and key at 1 and 2; runs the table's __index, which may raise.
+int indexTable(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
 // Truncates toward zero and keeps the low 32 bits, as a C cast through a wide integer would;
 // values without an integer part in range (NaN, infinities, beyond 2^63) give 0.
 uint32_t truncateToWord(double value) {
@@ -17,34 +23,10 @@ uint32_t truncateToWord(double value) {
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(t)));
 }
 
-// t[k] for the table and key at 1 and 2; runs the table's __index, which may raise.
-int indexTable(lua_State* L) {
-    lua_gettable(L, 1);
-    return 1;
-}
-
-// Pushes field name of the table at lo (an absolute index) and never raises: a table without a
-// metatable is read raw, another through a protected call. False (nothing pushed) when its
-// __index raised; the binding then reports invalid arguments once its native scope has ended.
-bool pushField(lua_State* L, int lo, const char* name) {
-    if (!lua_getmetatable(L, lo)) {
-        lua_pushstring(L, name);
-        lua_rawget(L, lo);
-        return true;
-    }
-    lua_pop(L, 1);
-    lua_pushcfunction(L, indexTable);
-    lua_pushvalue(L, lo);
-    lua_pushstring(L, name);
-    if (lua_pcall(L, 2, 1, 0) == 0) return true;
-    lua_pop(L, 1);
-    return false;
-}
-
 // Reads field name of the table at lo as a number (0 when absent or not a number); ok becomes false
 // when the read raised.
 lua_Number fieldNumber(lua_State* L, int lo, const char* name, bool* ok) {
-    if (!pushField(L, lo, name)) {
+    if (!luaval_push_field(L, lo, name)) {
         *ok = false;
         return 0;
     }
@@ -62,6 +44,22 @@ uint8_t byteField(lua_State* L, int lo, const char* name, bool* ok) {
 }
 
 } // namespace
+
+bool luaval_push_field(lua_State* L, int lo, const char* name) {
+    if (!lua_getmetatable(L, lo)) {
+        lua_pushstring(L, name);
+        lua_rawget(L, lo);
+        return true;
+    }
+    lua_pop(L, 1);
+    lua_pushcfunction(L, indexTable);
+    lua_pushvalue(L, lo);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 2, 1, 0) == 0) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
 
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char* /*funcName*/) {
     if (L == nullptr || outValue == nullptr || !lua_isnumber(L, lo)) return false;
