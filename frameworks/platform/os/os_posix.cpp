@@ -17,7 +17,6 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -232,22 +231,29 @@ bool startProcess(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) {
         return false;
     }
+    // Handed off, not waited for: a short-lived /bin/sh starts the program in the background and
+    // ends, so the program belongs to init, which reaps it, and no thread of ours waits on it past
+    // our own exit. The arguments reach the program as "$@", never read by the shell; 127 says the
+    // program was not found.
+    std::vector<std::string> shell = {"/bin/sh", "-c", "command -v \"$1\" >/dev/null 2>&1 || exit 127; \"$@\" &",
+                                      "sh"};
+    shell.insert(shell.end(), argv.begin(), argv.end());
     std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
+    for (std::string& arg : shell) {
+        args.push_back(&arg[0]);
     }
     args.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
         return false;
     }
-    // The child runs on its own; a waiting thread collects its exit so it leaves no zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
         }
-    }).detach();
-    return true;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool openFolder(const std::string& path) {

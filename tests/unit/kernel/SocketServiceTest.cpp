@@ -306,6 +306,33 @@ TEST_F(SocketServiceThreaded, ServerHeartbeatsSilenceTheClientButDoNotPreventThe
     EXPECT_TRUE(m_messages.empty()) << "server heartbeats never reach the script";
 }
 
+// Received data refreshes the receive time-out: a connection busy with data every 10 s stays up past
+// 90 s, though the client never sends a heartbeat of its own (the data keeps it quiet too).
+TEST_F(SocketServiceThreaded, BusyConnectionPastTheTimeoutStaysUp) {
+    ConnectAndGreet();
+    const int64_t start = m_clock.now;
+    for (int step = 1; step <= 12; ++step) {
+        m_clock.now = start + step * 10000;
+        ASSERT_TRUE(m_server.SendPacket(4, uint16_t(step), {1}));
+        ASSERT_TRUE(WaitTaken()) << step;
+    }
+    ASSERT_TRUE(Pump([this] { return m_messages.size() == 12; }));
+    EXPECT_EQ(m_failures, 0) << "120 s of data every 10 s";
+    EXPECT_EQ(m_server.Packets().size(), 1u) << "only the hello";
+}
+
+// At quit the kernel closes its services and waits for their receive threads: when Shutdown returns
+// the connection is closed and the service destroyed, with no thread left behind.
+TEST_F(SocketServiceThreaded, ShutdownClosesServicesAndEndsTheirThreads) {
+    ConnectAndGreet();
+    std::atomic<bool> idleGone{false};
+    new ProbeService(&m_kernel, m_clock.Function(), &idleGone); // never connected
+    m_kernel.Shutdown(10000);
+    EXPECT_TRUE(m_destroyed) << "the connected service is destroyed";
+    EXPECT_TRUE(idleGone) << "so is the one that never connected";
+    EXPECT_TRUE(m_server.WaitForDisconnect(10s));
+}
+
 TEST_F(SocketServiceThreaded, DelayTimeZeroOrNegativeSwitchesTheTimeoutOff) {
     m_service->SetDelayTime(-5);
     ConnectAndGreet();

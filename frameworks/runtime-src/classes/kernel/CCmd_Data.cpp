@@ -59,7 +59,8 @@ uint16_t CCmd_Data::pushString(const char* text, size_t textLen, uint16_t units)
     uint32_t bytes = 2u * units;
     // A field of 32768 units or more can never fit a 16-bit buffer.
     if (bytes > kMaxCapacity) return m_wPosition;
-    if (!text || textLen == 0) return append(nullptr, static_cast<uint16_t>(bytes));
+    // A field of 0 units holds nothing, whatever the text.
+    if (!text || textLen == 0 || bytes == 0) return append(nullptr, static_cast<uint16_t>(bytes));
     std::vector<char> field(bytes);
     Utf8ToUtf16Le(text, textLen, field.data(), field.size());
     return append(field.data(), static_cast<uint16_t>(bytes));

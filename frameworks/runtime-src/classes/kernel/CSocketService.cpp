@@ -44,9 +44,15 @@ int64_t CSocketService::GetLocalTimeMs() {
 }
 
 CSocketService::CSocketService(int handlerId, CTulvanKernel* kernel, Clock clock)
-    : m_nId(handlerId), m_pMsgHandler(kernel), m_clock(std::move(clock)) {}
+    : m_nId(handlerId), m_pMsgHandler(kernel), m_clock(std::move(clock)) {
+    if (m_pMsgHandler) m_pMsgHandler->Track(this);
+}
 
-CSocketService::~CSocketService() = default;
+CSocketService::~CSocketService() {
+    if (m_pMsgHandler) m_pMsgHandler->Untrack(this);
+    // Its run has ended (or never began): at most the thread's last steps remain.
+    if (m_thread.joinable()) m_thread.join();
+}
 
 bool CSocketService::CanRelease() {
     if (m_bRunning || m_bAlive) return false;
@@ -72,9 +78,17 @@ bool CSocketService::Connect(const char* host, uint16_t port, const uint8_t* key
                       kKeySize);
     }
     m_pSocket = new CTCPSocket();
+    CTulvanKernel* kernel = m_pMsgHandler;
+    kernel->RunStarted();
     try {
-        std::thread(&CSocketService::Run, this).detach();
+        // Once the run has handed the service over it may be destroyed: the thread's last touch is
+        // the kernel's count, through its own copy of the kernel's address.
+        m_thread = std::thread([this, kernel] {
+            Run();
+            kernel->RunEnded();
+        });
     } catch (const std::system_error&) {
+        kernel->RunEnded();
         delete m_pSocket;
         m_pSocket = nullptr;
         m_bRunning = false;

@@ -42,6 +42,8 @@ int ConvertCharset(const char* from, const char* to, const char* in, size_t inLe
     thread_local ConverterCache cache;
     iconv_t cd = cache.Get(from, to);
     if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+    // iconv aborts on a missing output area; with nowhere to write, non-empty input cannot convert.
+    if (in && inLen && !out) return -1;
     if (out && outCap) std::memset(out, 0, outCap);
     // iconv takes a non-const input pointer but never writes through it.
     char* inPtr = const_cast<char*>(in);
