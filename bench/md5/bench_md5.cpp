@@ -1,5 +1,7 @@
-// Md5Hex against its anchor, OpenSSL's MD5 with the same upper-case hex form, on the same input in
-// the same loop. The counter "vs_openssl" is the ratio of the two times (Md5Hex / OpenSSL).
+// Md5Hex against its anchor, OpenSSL's one-shot MD5() with the same upper-case hex form, on the same
+// input in the same loop: both digest the whole input in one call and format 32 hex digits, so the
+// work is the same (the EVP interface would add its per-call context set-up to the anchor). The
+// counter "vs_openssl" is the ratio of the two times (Md5Hex / MD5()); 1 or below is the goal.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -42,6 +44,6 @@ void BM_Md5HexVsOpenSsl(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-BENCHMARK(BM_Md5HexVsOpenSsl)->Arg(16)->Arg(1024)->Arg(1 << 20);
+BENCHMARK(BM_Md5HexVsOpenSsl)->Arg(16)->Arg(1024)->Arg(8192)->Arg(1 << 20);
 
 } // namespace
