@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,8 +10,9 @@
 #include "BuildSettings.h"
 #include "CTCPSocket.h"
 #include "CTulvanKernel.h"
-#include "Converters.h"
+#include "Utf16Le.h"
 #include "KernelMessage.h"
+#include "LocalTimeCache.h"
 #include "PacketCodec.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -32,15 +32,9 @@ void WriteLe16(uint8_t* bytes, uint16_t value) {
 } // namespace
 
 int64_t CSocketService::GetLocalTimeMs() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t seconds = system_clock::to_time_t(now);
-    auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    // localtime keeps its result in shared storage; receive threads take turns.
-    static std::mutex calendarMutex;
-    std::lock_guard<std::mutex> lock(calendarMutex);
-    std::tm local = *std::localtime(&seconds);
-    return static_cast<int64_t>(std::mktime(&local)) * 1000 + millis;
+    // Called several times a packet by the receive thread: the calendar conversion runs once a second.
+    thread_local LocalTimeCache cache;
+    return cache.Ms(std::chrono::system_clock::now());
 }
 
 CSocketService::CSocketService(int handlerId, CTulvanKernel* kernel, Clock clock)

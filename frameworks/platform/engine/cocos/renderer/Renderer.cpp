@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "renderer/FrameBuffer.h"
 #include "renderer/RenderCommand.h"
@@ -22,8 +23,13 @@ uint8_t toByte(float v) {
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 
-uint32_t mul255(uint32_t a, uint32_t b) {
-    return (a * b + 127) / 255;
+// (x + 127) / 255 for every x up to 255 * 255 + 255, without a divide.
+inline uint32_t div255Round(uint32_t x) {
+    return ((x + 128) * 257) >> 16;
+}
+
+inline uint32_t mul255(uint32_t a, uint32_t b) {
+    return div255Round(a * b);
 }
 
 // Source-over of a straight-alpha colour onto a straight-alpha pixel.
@@ -41,9 +47,9 @@ inline void blend(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     const uint32_t da = d[3];
     if (da == 255) {
         const uint32_t ia = 255 - a;
-        d[0] = static_cast<uint8_t>((r * a + d[0] * ia + 127) / 255);
-        d[1] = static_cast<uint8_t>((g * a + d[1] * ia + 127) / 255);
-        d[2] = static_cast<uint8_t>((b * a + d[2] * ia + 127) / 255);
+        d[0] = static_cast<uint8_t>(div255Round(r * a + d[0] * ia));
+        d[1] = static_cast<uint8_t>(div255Round(g * a + d[1] * ia));
+        d[2] = static_cast<uint8_t>(div255Round(b * a + d[2] * ia));
         return;
     }
     // Both translucent: weights scaled by 255, result divided by the combined alpha.
@@ -54,6 +60,52 @@ inline void blend(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     d[1] = static_cast<uint8_t>((g * sw + d[1] * dw + total / 2) / total);
     d[2] = static_cast<uint8_t>((b * sw + d[2] * dw + total / 2) / total);
     d[3] = static_cast<uint8_t>((total + 127) / 255);
+}
+
+// Four bytes r g b a as one word, r lowest, on any host.
+inline uint32_t loadPixel(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void storePixel(uint8_t* p, uint32_t pixel) {
+    p[0] = static_cast<uint8_t>(pixel);
+    p[1] = static_cast<uint8_t>(pixel >> 8);
+    p[2] = static_cast<uint8_t>(pixel >> 16);
+    p[3] = static_cast<uint8_t>(pixel >> 24);
+}
+
+// The bytes of a pixel word spread to 16-bit lanes of a 64-bit word, and back.
+inline uint64_t spread(uint32_t pixel) {
+    uint64_t x = pixel;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    return (x | x << 8) & 0x00FF00FF00FF00FFull;
+}
+
+inline uint32_t gather(uint64_t x) {
+    x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>(x | x >> 16);
+}
+
+// The same pixel as blend() gives, with all channels at once.
+inline void blendPixel(uint8_t* d, uint32_t source) {
+    const uint32_t a = source >> 24;
+    if (a == 255) {
+        storePixel(d, source);
+        return;
+    }
+    if (a == 0) {
+        return;
+    }
+    const uint32_t destination = loadPixel(d);
+    if (destination >> 24 != 255) {
+        blend(d, source & 0xFF, source >> 8 & 0xFF, source >> 16 & 0xFF, a);
+        return;
+    }
+    // Over an opaque pixel: (s a + d (255 - a) + 127) / 255 in each lane, the divide done as
+    // (t + t / 256) / 256 with t = x + 128, exact for every x up to 255 * 255.
+    uint64_t t = spread(source) * a + spread(destination) * (255 - a) + 0x0080008000800080ull;
+    t = ((t + (t >> 8 & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
+    storePixel(d, gather(t) | 0xFF000000u);
 }
 
 void fillSpan(uint8_t* row, int x0, int x1, const uint8_t color[4]) {
@@ -312,23 +364,33 @@ void Renderer::drawTexturedQuad(const Texture2D* texture, const Rect& textureRec
     uint8_t* pixels = target->getData();
     const size_t rowBytes = static_cast<size_t>(target->getWidth()) * 4;
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-    rasterize(device, 4, target->getWidth(), targetHeight, [&](int row, int x0, int x1) {
-        const double X = x0 + 0.5, Y = row + 0.5;
-        double u = uo + ux * X + uy * Y;
-        double v = vo + vx * X + vy * Y;
-        uint8_t* d = pixels + row * rowBytes + static_cast<size_t>(x0) * 4;
-        for (int x = x0; x < x1; ++x, u += ux, v += vx, d += 4) {
-            const int iu = u <= u0 ? u0 : (u >= u1 ? u1 - 1 : static_cast<int>(u));
-            const int iv = v <= v0 ? v0 : (v >= v1 ? v1 - 1 : static_cast<int>(v));
-            const uint8_t* s = texels + (static_cast<size_t>(iv) * sourceWidth + iu) * 4;
-            if (plain) {
-                blend(d, s[0], s[1], s[2], s[3]);
-            } else {
-                blend(d, mul255(s[0], tint.r), mul255(s[1], tint.g), mul255(s[2], tint.b),
-                      mul255(s[3], tint.a));
+    // Nearest texel: below the covered texels clamps to the first, at or past the end to the last. As
+    // doubles, max then min then truncation give exactly that, without a branch a pixel.
+    const double lowU = u0, highU = u1 - 1, lowV = v0, highV = v1 - 1;
+    const auto spanLoop = [&](auto tinted) {
+        rasterize(device, 4, target->getWidth(), targetHeight, [&](int row, int x0, int x1) {
+            const double X = x0 + 0.5, Y = row + 0.5;
+            double u = uo + ux * X + uy * Y;
+            double v = vo + vx * X + vy * Y;
+            uint8_t* d = pixels + row * rowBytes + static_cast<size_t>(x0) * 4;
+            for (int x = x0; x < x1; ++x, u += ux, v += vx, d += 4) {
+                const int iu = static_cast<int>(std::min(std::max(u, lowU), highU));
+                const int iv = static_cast<int>(std::min(std::max(v, lowV), highV));
+                const uint8_t* s = texels + (static_cast<size_t>(iv) * sourceWidth + iu) * 4;
+                if (!tinted) {
+                    blendPixel(d, loadPixel(s));
+                } else {
+                    blendPixel(d, mul255(s[0], tint.r) | mul255(s[1], tint.g) << 8 | mul255(s[2], tint.b) << 16 |
+                                      mul255(s[3], tint.a) << 24);
+                }
             }
-        }
-    });
+        });
+    };
+    if (plain) {
+        spanLoop(std::false_type());
+    } else {
+        spanLoop(std::true_type());
+    }
 }
 
 } // namespace cocos2d
