@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "BenchTiming.h"
 #include "CCmd_Data.h"
 #include "base/AutoreleasePool.h"
 
@@ -18,7 +17,8 @@ using cocos2d::CCmd_Data;
 
 namespace {
 
-double g_anchorNs = 0;
+// The text of every string field, opaque to the optimiser for both packets.
+std::string g_text = "play";
 
 // UTF-8 into a zero-filled field of `units` UTF-16LE units, whole characters that fit.
 void PlainToUtf16(const char* text, size_t length, uint8_t* field, size_t units) {
@@ -55,67 +55,85 @@ void PlainToUtf8(const uint8_t* field, size_t units, std::string* text) {
 }
 
 // The 40 fields: 10 rounds of byte, int, score and a 16-unit string.
-void BM_SameWorkAnchor(benchmark::State& state) {
-    g_anchorNs = TimedLoop(state, [&] {
-        std::unique_ptr<uint8_t[]> area(new uint8_t[450]());
-        size_t at = 0;
-        for (int round = 0; round < 10; ++round) {
-            uint8_t b = uint8_t(round);
-            int32_t i = round * 1000;
-            int64_t s = int64_t(round) << 40;
-            std::memcpy(area.get() + at, &b, 1), at += 1;
-            std::memcpy(area.get() + at, &i, 4), at += 4;
-            std::memcpy(area.get() + at, &s, 8), at += 8;
-            PlainToUtf16("play", 4, area.get() + at, 16), at += 32;
-        }
-        int64_t sum = 0;
-        at = 0;
-        std::string text;
-        for (int round = 0; round < 10; ++round) {
-            uint8_t b;
-            int32_t i;
-            int64_t s;
-            std::memcpy(&b, area.get() + at, 1), at += 1;
-            std::memcpy(&i, area.get() + at, 4), at += 4;
-            std::memcpy(&s, area.get() + at, 8), at += 8;
-            PlainToUtf8(area.get() + at, 16, &text), at += 32;
-            sum += b + i + s + text[0];
-        }
-        benchmark::DoNotOptimize(sum);
-    });
+__attribute__((noinline)) int64_t SameWorkPacket() {
+    std::unique_ptr<uint8_t[]> area(new uint8_t[450]());
+    size_t at = 0;
+    for (int round = 0; round < 10; ++round) {
+        uint8_t b = uint8_t(round);
+        int32_t i = round * 1000;
+        int64_t s = int64_t(round) << 40;
+        std::memcpy(area.get() + at, &b, 1), at += 1;
+        std::memcpy(area.get() + at, &i, 4), at += 4;
+        std::memcpy(area.get() + at, &s, 8), at += 8;
+        PlainToUtf16(g_text.data(), g_text.size(), area.get() + at, 16), at += 32;
+    }
+    int64_t sum = 0;
+    at = 0;
+    std::string text;
+    for (int round = 0; round < 10; ++round) {
+        uint8_t b;
+        int32_t i;
+        int64_t s;
+        std::memcpy(&b, area.get() + at, 1), at += 1;
+        std::memcpy(&i, area.get() + at, 4), at += 4;
+        std::memcpy(&s, area.get() + at, 8), at += 8;
+        PlainToUtf8(area.get() + at, 16, &text), at += 32;
+        sum += b + i + s + text[0];
+    }
+    return sum;
 }
-BENCHMARK(BM_SameWorkAnchor);
 
+// CCmd_Data's packet: the same 40 fields pushed, then read back.
+__attribute__((noinline)) int64_t CmdDataPacket() {
+    CCmd_Data* data = CCmd_Data::create(450);
+    for (int round = 0; round < 10; ++round) {
+        uint8_t b = uint8_t(round);
+        int32_t i = round * 1000;
+        int64_t s = int64_t(round) << 40;
+        data->append(&b, 1);
+        data->append(&i, 4);
+        data->append(&s, 8);
+        data->pushString(g_text.data(), g_text.size(), 16);
+    }
+    data->m_wPosition = 0;
+    int64_t sum = 0;
+    std::string text;
+    for (int round = 0; round < 10; ++round) {
+        uint8_t b = 0;
+        int32_t i = 0;
+        int64_t s = 0;
+        data->read(&b, 1);
+        data->read(&i, 4);
+        data->read(&s, 8);
+        data->readString(16, &text);
+        sum += b + i + s + text[0];
+    }
+    cocos2d::AutoreleasePool::getInstance()->clear();
+    return sum;
+}
+
+// Both packets in the same loop, timed apart, so that a loaded machine weighs on both alike.
 void BM_CmdDataPushAndRead(benchmark::State& state) {
-    double ns = TimedLoop(state, [&] {
-        CCmd_Data* data = CCmd_Data::create(450);
-        for (int round = 0; round < 10; ++round) {
-            uint8_t b = uint8_t(round);
-            int32_t i = round * 1000;
-            int64_t s = int64_t(round) << 40;
-            data->append(&b, 1);
-            data->append(&i, 4);
-            data->append(&s, 8);
-            data->pushString("play", 4, 16);
-        }
-        data->m_wPosition = 0;
-        int64_t sum = 0;
-        std::string text;
-        for (int round = 0; round < 10; ++round) {
-            uint8_t b;
-            int32_t i;
-            int64_t s;
-            data->read(&b, 1);
-            data->read(&i, 4);
-            data->read(&s, 8);
-            data->readString(16, &text);
-            sum += b + i + s + text[0];
-        }
-        benchmark::DoNotOptimize(sum);
-        cocos2d::AutoreleasePool::getInstance()->clear();
-    });
-    state.counters["ns_per_packet"] = ns;
-    if (g_anchorNs > 0) state.counters["ratio_vs_same_work"] = ns / g_anchorNs;
+    using Clock = std::chrono::steady_clock;
+    if (CmdDataPacket() != SameWorkPacket()) {
+        state.SkipWithError("the packets differ");
+        return;
+    }
+    Clock::duration ours{}, anchor{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(CmdDataPacket());
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(SameWorkPacket());
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        anchor += t2 - t1;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ns_per_packet"] = std::chrono::duration<double, std::nano>(ours).count() / iterations;
+    state.counters["anchor_ns_per_packet"] = std::chrono::duration<double, std::nano>(anchor).count() / iterations;
+    state.counters["ratio_vs_same_work"] =
+        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(anchor).count();
 }
 BENCHMARK(BM_CmdDataPushAndRead);
 

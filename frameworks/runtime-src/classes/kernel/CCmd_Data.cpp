@@ -22,7 +22,7 @@ CCmd_Data::~CCmd_Data() {
     delete[] m_pBuffer;
 }
 
-uint16_t CCmd_Data::append(const void* src, uint16_t len) {
+uint16_t CCmd_Data::appendOther(const void* src, uint16_t len) {
     if (len == 0 && !src) return m_wPosition;
     uint32_t end = uint32_t(m_wPosition) + len;
     if (end > m_wCapacity) {
@@ -47,13 +47,6 @@ void CCmd_Data::setCmdInfo(uint16_t main, uint16_t sub) {
     m_wSubCmd = sub;
 }
 
-bool CCmd_Data::read(void* dst, uint16_t n) {
-    if (uint32_t(m_wPosition) + n > getLength()) return false;
-    std::memcpy(dst, m_pBuffer + m_wPosition, n);
-    m_wPosition = static_cast<uint16_t>(m_wPosition + n);
-    return true;
-}
-
 uint16_t CCmd_Data::pushString(const char* text, size_t textLen, uint16_t units) {
     uint32_t bytes = 2u * units;
     // A field of 32768 units or more can never fit a 16-bit buffer.
@@ -67,12 +60,20 @@ uint16_t CCmd_Data::pushString(const char* text, size_t textLen, uint16_t units)
 }
 
 bool CCmd_Data::readStringBytes(size_t bytes, std::string* text) {
-    // The text ends at its first zero byte, within what was converted.
-    char area[kReadStringArea];
+    // The text ends at its first zero byte, which only a zero unit converts to: the units after it
+    // cannot change the result, so only those before it are converted.
+    const uint8_t* field = m_pBuffer + m_wPosition;
+    size_t units = 0;
+    while (units < bytes / 2 && (field[units * 2] | field[units * 2 + 1]) != 0)
+        ++units;
+    // An odd byte is part of the input only when no zero unit comes first.
+    const size_t input = units < bytes / 2 ? units * 2 : bytes;
+    // Converted straight into the text: at most 3 bytes a unit, and never more than the area holds.
+    text->resize(std::min<size_t>(units * 3 + 3, kReadStringArea - 1));
     bool complete = false;
-    size_t written = Utf16LeToUtf8Unfilled(reinterpret_cast<const char*>(m_pBuffer + m_wPosition), bytes, area,
-                                           sizeof area - 1, &complete);
-    text->assign(area, strnlen(area, written));
+    const size_t written =
+        Utf16LeToUtf8Unfilled(reinterpret_cast<const char*>(field), input, &(*text)[0], text->size(), &complete);
+    text->resize(written);
     m_wPosition = static_cast<uint16_t>(m_wPosition + bytes);
     return true;
 }

@@ -13,15 +13,15 @@ bool IsContinuation(uint8_t byte) {
 size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool* complete) {
     size_t i = 0, o = 0;
     while (i < inLen) {
-        const uint8_t b0 = in[i];
-        if (b0 < 0x80) {
-            if (outCap - o < 2) break;
-            out[o] = b0;
+        // Runs of ASCII, the common text, in a tight loop.
+        while (i < inLen && in[i] < 0x80 && outCap - o >= 2) {
+            out[o] = in[i++];
             out[o + 1] = 0;
             o += 2;
-            ++i;
-            continue;
         }
+        if (i == inLen) break;
+        const uint8_t b0 = in[i];
+        if (b0 < 0x80) break; // no room left
         uint32_t code;
         size_t length;
         if (b0 >= 0xC2 && b0 <= 0xDF) {
@@ -72,11 +72,13 @@ size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size
 
 bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap) {
     if (!out) outCap = 0;
-    if (outCap) std::memset(out, 0, outCap);
-    if (!in || inLen == 0) return true;
-    bool complete = false;
-    Utf8ToUtf16LeUnfilled(reinterpret_cast<const uint8_t*>(in), inLen, reinterpret_cast<uint8_t*>(out), outCap,
-                          &complete);
+    bool complete = true;
+    size_t written = 0;
+    if (in && inLen)
+        written = Utf8ToUtf16LeUnfilled(reinterpret_cast<const uint8_t*>(in), inLen, reinterpret_cast<uint8_t*>(out),
+                                        outCap, &complete);
+    // The whole area ends up zeroed but for the converted text.
+    if (outCap > written) std::memset(out + written, 0, outCap - written);
     return complete;
 }
 
@@ -87,14 +89,15 @@ size_t Utf16LeToUtf8Unfilled(const char* input, size_t inLen, char* output, size
     if (!out) outCap = 0;
     size_t i = 0, o = 0;
     while (inLen - i >= 2) {
+        // Runs of ASCII, the common text, in a tight loop.
+        while (inLen - i >= 2 && in[i + 1] == 0 && in[i] < 0x80 && o < outCap) {
+            out[o++] = in[i];
+            i += 2;
+        }
+        if (inLen - i < 2) break;
         uint32_t code = uint32_t(in[i]) | uint32_t(in[i + 1]) << 8;
         size_t length = 2;
-        if (code < 0x80) {
-            if (o == outCap) break;
-            out[o++] = static_cast<uint8_t>(code);
-            i += 2;
-            continue;
-        }
+        if (code < 0x80) break; // no room left
         if (code >= 0xD800 && code <= 0xDFFF) {
             // A high surrogate needs a low one after it; a low one alone is invalid.
             if (code >= 0xDC00 || inLen - i < 4) break;
@@ -130,8 +133,9 @@ size_t Utf16LeToUtf8Unfilled(const char* input, size_t inLen, char* output, size
 }
 
 bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap) {
-    if (out && outCap) std::memset(out, 0, outCap);
+    if (!out) outCap = 0;
     bool complete = false;
-    Utf16LeToUtf8Unfilled(in, inLen, out, outCap, &complete);
+    const size_t written = Utf16LeToUtf8Unfilled(in, inLen, out, outCap, &complete);
+    if (outCap > written) std::memset(out + written, 0, outCap - written);
     return complete;
 }
