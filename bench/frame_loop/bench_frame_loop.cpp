@@ -114,60 +114,67 @@ Scene* makeScene(const SceneSpec& spec, Texture2D* texture) {
     return scene;
 }
 
-double g_sdlMs = 0;
-
 uint8_t toByte(float v) {
     return v <= 0 ? 0 : v >= 1 ? 255 : static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 
 // The anchor: SDL2's software renderer over a surface, the same scene in y-down pixels.
-void BM_SdlSoftwareRenderer(benchmark::State& state) {
+class SdlScene {
+  public:
+    explicit SdlScene(const SceneSpec& spec) : _spec(spec) {
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+        _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
+        _texels = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(spec.texels.data()), kTextureSide,
+                                                     kTextureSide, 32, kTextureSide * 4, SDL_PIXELFORMAT_RGBA32);
+        _texture = _renderer && _texels ? SDL_CreateTextureFromSurface(_renderer, _texels) : nullptr;
+        if (_texture) SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
+    }
+    ~SdlScene() {
+        if (_texture) SDL_DestroyTexture(_texture);
+        if (_texels) SDL_FreeSurface(_texels);
+        if (_renderer) SDL_DestroyRenderer(_renderer);
+        if (_surface) SDL_FreeSurface(_surface);
+    }
+    bool ready() const { return _texture != nullptr; }
+    void drawFrame() {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+        for (const SpriteSpec& s : _spec.sprites) {
+            const float side = kTextureSide * s.scale;
+            const SDL_FRect to{s.x - side / 2, kHeight - s.y - side / 2, side, side};
+            SDL_SetTextureAlphaMod(_texture, s.opacity);
+            SDL_RenderCopyExF(_renderer, _texture, nullptr, &to, s.degrees, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        for (const RectSpec& r : _spec.rects) {
+            SDL_SetRenderDrawColor(_renderer, toByte(r.colour.r), toByte(r.colour.g), toByte(r.colour.b),
+                                   toByte(r.colour.a));
+            const SDL_FRect to{r.origin.x, kHeight - r.origin.y - r.size.y, r.size.x, r.size.y};
+            SDL_RenderFillRectF(_renderer, &to);
+        }
+        SDL_RenderFlush(_renderer);
+        benchmark::DoNotOptimize(_surface->pixels);
+        benchmark::ClobberMemory();
+    }
+
+  private:
+    const SceneSpec& _spec;
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _texels = nullptr;
+    SDL_Texture* _texture = nullptr;
+};
+
+// The two renderers take turns frame by frame, so that a loaded machine weighs on both alike.
+void BM_FrameLoopVsSdlSoftware(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     const SceneSpec spec = makeSpec();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    SDL_Surface* texels = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(spec.texels.data()), kTextureSide,
-                                                             kTextureSide, 32, kTextureSide * 4,
-                                                             SDL_PIXELFORMAT_RGBA32);
-    SDL_Texture* texture = renderer && texels ? SDL_CreateTextureFromSurface(renderer, texels) : nullptr;
-    if (!texture) {
+    SdlScene sdl(spec);
+    if (!sdl.ready()) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        for (const SpriteSpec& s : spec.sprites) {
-            const float side = kTextureSide * s.scale;
-            const SDL_FRect to{s.x - side / 2, kHeight - s.y - side / 2, side, side};
-            SDL_SetTextureAlphaMod(texture, s.opacity);
-            SDL_RenderCopyExF(renderer, texture, nullptr, &to, s.degrees, nullptr, SDL_FLIP_NONE);
-        }
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        for (const RectSpec& r : spec.rects) {
-            SDL_SetRenderDrawColor(renderer, toByte(r.colour.r), toByte(r.colour.g), toByte(r.colour.b),
-                                   toByte(r.colour.a));
-            const SDL_FRect to{r.origin.x, kHeight - r.origin.y - r.size.y, r.size.x, r.size.y};
-            SDL_RenderFillRectF(renderer, &to);
-        }
-        SDL_RenderFlush(renderer);
-        benchmark::DoNotOptimize(surface->pixels);
-        benchmark::ClobberMemory();
-    }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    g_sdlMs = state.iterations() ? ms / static_cast<double>(state.iterations()) : 0;
-    state.counters["sdl_ms_per_frame"] = g_sdlMs;
-    SDL_DestroyTexture(texture);
-    SDL_FreeSurface(texels);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-}
-BENCHMARK(BM_SdlSoftwareRenderer)->Unit(benchmark::kMillisecond);
-
-void BM_FrameLoop(benchmark::State& state) {
-    const SceneSpec spec = makeSpec();
     auto* texture = new Texture2D;
     texture->initWithData(spec.texels.data(), static_cast<ssize_t>(spec.texels.size()),
                           Texture2D::PixelFormat::RGBA8888, kTextureSide, kTextureSide,
@@ -175,22 +182,29 @@ void BM_FrameLoop(benchmark::State& state) {
     Scene* scene = makeScene(spec, texture);
     FrameBuffer frame(kWidth, kHeight);
     Renderer renderer;
-    const auto start = std::chrono::steady_clock::now();
+    Clock::duration ours{}, anchor{};
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         renderer.beginFrame(&frame, Color4B(0, 0, 0, 255));
         scene->visit(&renderer, AffineTransform::IDENTITY);
         renderer.render();
         renderer.endFrame();
         benchmark::DoNotOptimize(frame.getData());
         benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        sdl.drawFrame();
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        anchor += t2 - t1;
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const double perFrame = state.iterations() ? ms / static_cast<double>(state.iterations()) : 0;
-    state.counters["ms_per_frame"] = perFrame;
-    if (g_sdlMs > 0) state.counters["vs_sdl_software"] = perFrame / g_sdlMs;
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = std::chrono::duration<double, std::milli>(ours).count() / iterations;
+    state.counters["sdl_ms_per_frame"] = std::chrono::duration<double, std::milli>(anchor).count() / iterations;
+    state.counters["vs_sdl_software"] =
+        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(anchor).count();
     scene->release();
     texture->release();
 }
-BENCHMARK(BM_FrameLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameLoopVsSdlSoftware)->Unit(benchmark::kMillisecond);
 
 } // namespace

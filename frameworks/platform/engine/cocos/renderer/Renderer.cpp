@@ -369,19 +369,25 @@ void Renderer::drawTexturedQuad(const Texture2D* texture, const Rect& textureRec
     const double lowU = u0, highU = u1 - 1, lowV = v0, highV = v1 - 1;
     const auto spanLoop = [&](auto tinted) {
         rasterize(device, 4, target->getWidth(), targetHeight, [&](int row, int x0, int x1) {
+            // Locals, not captures: the pixel stores through bytes would otherwise make the compiler
+            // reload every captured value for every pixel.
+            const double stepU = ux, stepV = vx, minU = lowU, maxU = highU, minV = lowV, maxV = highV;
+            const uint8_t* const source = texels;
+            const size_t stride = static_cast<size_t>(sourceWidth);
+            const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
             const double X = x0 + 0.5, Y = row + 0.5;
             double u = uo + ux * X + uy * Y;
             double v = vo + vx * X + vy * Y;
             uint8_t* d = pixels + row * rowBytes + static_cast<size_t>(x0) * 4;
-            for (int x = x0; x < x1; ++x, u += ux, v += vx, d += 4) {
-                const int iu = static_cast<int>(std::min(std::max(u, lowU), highU));
-                const int iv = static_cast<int>(std::min(std::max(v, lowV), highV));
-                const uint8_t* s = texels + (static_cast<size_t>(iv) * sourceWidth + iu) * 4;
+            for (int x = x0; x < x1; ++x, u += stepU, v += stepV, d += 4) {
+                const int iu = static_cast<int>(std::min(std::max(u, minU), maxU));
+                const int iv = static_cast<int>(std::min(std::max(v, minV), maxV));
+                const uint8_t* s = source + (static_cast<size_t>(iv) * stride + static_cast<size_t>(iu)) * 4;
                 if (!tinted) {
                     blendPixel(d, loadPixel(s));
                 } else {
-                    blendPixel(d, mul255(s[0], tint.r) | mul255(s[1], tint.g) << 8 | mul255(s[2], tint.b) << 16 |
-                                      mul255(s[3], tint.a) << 24);
+                    blendPixel(d, mul255(s[0], tr) | mul255(s[1], tg) << 8 | mul255(s[2], tb) << 16 |
+                                      mul255(s[3], ta) << 24);
                 }
             }
         });
