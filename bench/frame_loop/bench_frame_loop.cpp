@@ -9,9 +9,9 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "2d/DrawNode.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
@@ -166,9 +166,8 @@ class SdlScene {
     SDL_Texture* _texture = nullptr;
 };
 
-// The two renderers take turns frame by frame, so that a loaded machine weighs on both alike.
+// The two renderers take turns frame by frame.
 void BM_FrameLoopVsSdlSoftware(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const SceneSpec spec = makeSpec();
     SdlScene sdl(spec);
     if (!sdl.ready()) {
@@ -182,26 +181,20 @@ void BM_FrameLoopVsSdlSoftware(benchmark::State& state) {
     Scene* scene = makeScene(spec, texture);
     FrameBuffer frame(kWidth, kHeight);
     Renderer renderer;
-    Clock::duration ours{}, anchor{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        renderer.beginFrame(&frame, Color4B(0, 0, 0, 255));
-        scene->visit(&renderer, AffineTransform::IDENTITY);
-        renderer.render();
-        renderer.endFrame();
-        benchmark::DoNotOptimize(frame.getData());
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        sdl.drawFrame();
-        const auto t2 = Clock::now();
-        ours += t1 - t0;
-        anchor += t2 - t1;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["ms_per_frame"] = std::chrono::duration<double, std::milli>(ours).count() / iterations;
-    state.counters["sdl_ms_per_frame"] = std::chrono::duration<double, std::milli>(anchor).count() / iterations;
-    state.counters["vs_sdl_software"] =
-        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(anchor).count();
+    const PairTimes times = TimedPair(
+        state,
+        [&] {
+            renderer.beginFrame(&frame, Color4B(0, 0, 0, 255));
+            scene->visit(&renderer, AffineTransform::IDENTITY);
+            renderer.render();
+            renderer.endFrame();
+            benchmark::DoNotOptimize(frame.getData());
+            benchmark::ClobberMemory();
+        },
+        [&] { sdl.drawFrame(); });
+    state.counters["ms_per_frame"] = times.oursNs / 1e6;
+    state.counters["sdl_ms_per_frame"] = times.anchorNs / 1e6;
+    state.counters["vs_sdl_software"] = times.ratio();
     scene->release();
     texture->release();
 }

@@ -5,11 +5,11 @@
 // a hand-written loop would). "ratio_vs_same_work" is CCmd_Data's time over the anchor's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "BenchTiming.h"
 #include "CCmd_Data.h"
 #include "base/AutoreleasePool.h"
 
@@ -112,28 +112,16 @@ __attribute__((noinline)) int64_t CmdDataPacket() {
     return sum;
 }
 
-// Both packets in the same loop, timed apart, so that a loaded machine weighs on both alike.
 void BM_CmdDataPushAndRead(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     if (CmdDataPacket() != SameWorkPacket()) {
         state.SkipWithError("the packets differ");
         return;
     }
-    Clock::duration ours{}, anchor{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(CmdDataPacket());
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(SameWorkPacket());
-        const auto t2 = Clock::now();
-        ours += t1 - t0;
-        anchor += t2 - t1;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["ns_per_packet"] = std::chrono::duration<double, std::nano>(ours).count() / iterations;
-    state.counters["anchor_ns_per_packet"] = std::chrono::duration<double, std::nano>(anchor).count() / iterations;
-    state.counters["ratio_vs_same_work"] =
-        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(anchor).count();
+    const PairTimes times = TimedPair(
+        state, [] { benchmark::DoNotOptimize(CmdDataPacket()); }, [] { benchmark::DoNotOptimize(SameWorkPacket()); });
+    state.counters["ns_per_packet"] = times.oursNs;
+    state.counters["anchor_ns_per_packet"] = times.anchorNs;
+    state.counters["ratio_vs_same_work"] = times.ratio();
 }
 BENCHMARK(BM_CmdDataPushAndRead);
 
