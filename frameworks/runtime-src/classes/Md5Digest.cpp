@@ -26,10 +26,11 @@ void storeLe32(unsigned char* out, uint32_t word) {
 }
 
 // The four rounds of RFC 1321 in their cheaper equivalent forms: F and G as one select each, G's two
-// halves added apart (their bits never overlap) so they need not wait for b, and I without a second
-// negation.
+// halves added apart (their bits never overlap) so they need not wait for b, H grouped so that each
+// pair of steps shares one exclusive-or, and I without a second negation.
 #define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define MD5_H(x, y, z) (((x) ^ (y)) ^ (z))
+#define MD5_H2(x, y, z) ((x) ^ ((y) ^ (z)))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 #define MD5_STEP(f, a, b, c, d, m, t, s)                                                                  \
     a += f(b, c, d) + (m) + (t);                                                                          \
@@ -83,21 +84,21 @@ void transformBlocks(uint32_t state[4], const unsigned char* p, std::size_t bloc
         MD5_STEP_G(b, c, d, a, m[12], 0x8d2a4c8a, 20)
 
         MD5_STEP(MD5_H, a, b, c, d, m[5], 0xfffa3942, 4)
-        MD5_STEP(MD5_H, d, a, b, c, m[8], 0x8771f681, 11)
+        MD5_STEP(MD5_H2, d, a, b, c, m[8], 0x8771f681, 11)
         MD5_STEP(MD5_H, c, d, a, b, m[11], 0x6d9d6122, 16)
-        MD5_STEP(MD5_H, b, c, d, a, m[14], 0xfde5380c, 23)
+        MD5_STEP(MD5_H2, b, c, d, a, m[14], 0xfde5380c, 23)
         MD5_STEP(MD5_H, a, b, c, d, m[1], 0xa4beea44, 4)
-        MD5_STEP(MD5_H, d, a, b, c, m[4], 0x4bdecfa9, 11)
+        MD5_STEP(MD5_H2, d, a, b, c, m[4], 0x4bdecfa9, 11)
         MD5_STEP(MD5_H, c, d, a, b, m[7], 0xf6bb4b60, 16)
-        MD5_STEP(MD5_H, b, c, d, a, m[10], 0xbebfbc70, 23)
+        MD5_STEP(MD5_H2, b, c, d, a, m[10], 0xbebfbc70, 23)
         MD5_STEP(MD5_H, a, b, c, d, m[13], 0x289b7ec6, 4)
-        MD5_STEP(MD5_H, d, a, b, c, m[0], 0xeaa127fa, 11)
+        MD5_STEP(MD5_H2, d, a, b, c, m[0], 0xeaa127fa, 11)
         MD5_STEP(MD5_H, c, d, a, b, m[3], 0xd4ef3085, 16)
-        MD5_STEP(MD5_H, b, c, d, a, m[6], 0x04881d05, 23)
+        MD5_STEP(MD5_H2, b, c, d, a, m[6], 0x04881d05, 23)
         MD5_STEP(MD5_H, a, b, c, d, m[9], 0xd9d4d039, 4)
-        MD5_STEP(MD5_H, d, a, b, c, m[12], 0xe6db99e5, 11)
+        MD5_STEP(MD5_H2, d, a, b, c, m[12], 0xe6db99e5, 11)
         MD5_STEP(MD5_H, c, d, a, b, m[15], 0x1fa27cf8, 16)
-        MD5_STEP(MD5_H, b, c, d, a, m[2], 0xc4ac5665, 23)
+        MD5_STEP(MD5_H2, b, c, d, a, m[2], 0xc4ac5665, 23)
 
         MD5_STEP(MD5_I, a, b, c, d, m[0], 0xf4292244, 6)
         MD5_STEP(MD5_I, d, a, b, c, m[7], 0x432aff97, 10)
@@ -129,6 +130,7 @@ void transformBlocks(uint32_t state[4], const unsigned char* p, std::size_t bloc
 
 #undef MD5_F
 #undef MD5_H
+#undef MD5_H2
 #undef MD5_I
 #undef MD5_STEP
 #undef MD5_STEP_G
@@ -137,10 +139,11 @@ void transformBlocks(uint32_t state[4], const unsigned char* p, std::size_t bloc
 // bit count as 8 little-endian bytes; then the state as the 16 digest bytes.
 void finishTail(uint32_t state[4], const unsigned char* tail, std::size_t tailLength, uint64_t bits,
                 unsigned char digest[16]) {
-    unsigned char last[128] = {};
+    unsigned char last[128];
+    const std::size_t blocks = tailLength < 56 ? 1 : 2;
     std::memcpy(last, tail, tailLength);
     last[tailLength] = 0x80;
-    const std::size_t blocks = tailLength < 56 ? 1 : 2;
+    std::memset(last + tailLength + 1, 0, blocks * 64 - 8 - tailLength - 1);
     storeLe32(last + blocks * 64 - 8, static_cast<uint32_t>(bits));
     storeLe32(last + blocks * 64 - 4, static_cast<uint32_t>(bits >> 32));
     transformBlocks(state, last, blocks);
@@ -148,16 +151,32 @@ void finishTail(uint32_t state[4], const unsigned char* tail, std::size_t tailLe
         storeLe32(digest + i * 4, state[i]);
 }
 
-} // namespace
-
-Md5Digest::Md5Digest() : _state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
-
-Md5Digest::Md5Digest(const std::string& text) : Md5Digest() {
-    // One pass straight over the text: whole blocks in place, only the tail is copied.
+// The whole digest of bytes in one pass: whole blocks read in place, only the tail copied.
+void digestWhole(const std::string& text, uint32_t state[4], unsigned char digest[16]) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t whole = text.size() / 64;
-    transformBlocks(_state, bytes, whole);
-    finishTail(_state, bytes + whole * 64, text.size() % 64, uint64_t(text.size()) << 3, _digest);
+    transformBlocks(state, bytes, whole);
+    finishTail(state, bytes + whole * 64, text.size() % 64, uint64_t(text.size()) << 3, digest);
+}
+
+std::string hexOf(const unsigned char digest[16]) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        hex[i * 2] = digits[digest[i] >> 4];
+        hex[i * 2 + 1] = digits[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+constexpr uint32_t kInitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+
+} // namespace
+
+Md5Digest::Md5Digest() : _state{kInitialState[0], kInitialState[1], kInitialState[2], kInitialState[3]} {}
+
+Md5Digest::Md5Digest(const std::string& text) : Md5Digest() {
+    digestWhole(text, _state, _digest);
     _finished = true;
 }
 
@@ -193,16 +212,13 @@ void Md5Digest::finalize() {
 }
 
 std::string Md5Digest::hexDigest() const {
-    if (!_finished) return std::string();
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        hex[i * 2] = digits[_digest[i] >> 4];
-        hex[i * 2 + 1] = digits[_digest[i] & 0x0F];
-    }
-    return hex;
+    return _finished ? hexOf(_digest) : std::string();
 }
 
 std::string Md5Hex(const std::string& text) {
-    return Md5Digest(text).hexDigest();
+    // The same digest as Md5Digest(text), without the object's buffers.
+    uint32_t state[4] = {kInitialState[0], kInitialState[1], kInitialState[2], kInitialState[3]};
+    unsigned char digest[16];
+    digestWhole(text, state, digest);
+    return hexOf(digest);
 }
