@@ -116,8 +116,9 @@ void fillSpan(uint8_t* row, int x0, int x1, const uint8_t color[4]) {
         }
         return;
     }
+    const uint32_t source = loadPixel(color);
     for (int x = x0; x < x1; ++x, p += 4) {
-        blend(p, color[0], color[1], color[2], color[3]);
+        blendPixel(p, source);
     }
 }
 
