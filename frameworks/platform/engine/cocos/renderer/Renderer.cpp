@@ -5,6 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "renderer/FrameBuffer.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/Texture2D.h"
@@ -107,6 +111,49 @@ inline void blendPixel(uint8_t* d, uint32_t source) {
     t = ((t + (t >> 8 & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
     storePixel(d, gather(t) | 0xFF000000u);
 }
+
+// Asks early for the pixels two rows below a span: a shape's next spans start about there, and a miss
+// on a far row costs more than a span's work. Addresses only, never read, so rows past the frame are
+// harmless to name.
+inline void prefetchRowsBelow(const uint8_t* spanStart, size_t rowBytes, int width) {
+#if defined(__GNUC__)
+    const uintptr_t below = reinterpret_cast<uintptr_t>(spanStart) + 2 * rowBytes;
+    for (int offset = 0; offset < width * 4 + 64; offset += 64) {
+        __builtin_prefetch(reinterpret_cast<const void*>(below + static_cast<uintptr_t>(offset)), 1);
+    }
+#else
+    (void)spanStart, (void)rowBytes, (void)width;
+#endif
+}
+
+#if defined(__SSE2__)
+// Four texels (r g b a bytes), tinted first when asked (mul255 by the tint lanes), blended over four
+// opaque pixels with blendPixel's formula: (s a + d (255 - a) + 128) * 257 >> 16 in 16-bit lanes,
+// which is (x + 127) / 255 for every x up to 255 * 255 and gives s for a = 255 and d for a = 0; the
+// result stays opaque. False, touching nothing, when a pixel below is not opaque.
+inline bool blendFourOverOpaque(uint8_t* d, const uint32_t texels[4], bool tinted, __m128i tintLanes) {
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(below, alphaMask), alphaMask)) != 0xFFFF) {
+        return false;
+    }
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128), by257 = _mm_set1_epi16(257), full = _mm_set1_epi16(255);
+    const auto blendTwo = [&](__m128i s, __m128i b) {
+        if (tinted) {
+            s = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(s, tintLanes), half), by257);
+        }
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(b, _mm_sub_epi16(full, a))), half);
+        return _mm_mulhi_epu16(t, by257);
+    };
+    const __m128i low = blendTwo(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(below, zero));
+    const __m128i high = blendTwo(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(below, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_packus_epi16(low, high), alphaMask));
+    return true;
+}
+#endif
 
 void fillSpan(uint8_t* row, int x0, int x1, const uint8_t color[4]) {
     uint8_t* p = row + static_cast<size_t>(x0) * 4;
@@ -380,16 +427,39 @@ void Renderer::drawTexturedQuad(const Texture2D* texture, const Rect& textureRec
             double u = uo + ux * X + uy * Y;
             double v = vo + vx * X + vy * Y;
             uint8_t* d = pixels + row * rowBytes + static_cast<size_t>(x0) * 4;
-            for (int x = x0; x < x1; ++x, u += stepU, v += stepV, d += 4) {
-                const int iu = static_cast<int>(std::min(std::max(u, minU), maxU));
-                const int iv = static_cast<int>(std::min(std::max(v, minV), maxV));
-                const uint8_t* s = source + (static_cast<size_t>(iv) * stride + static_cast<size_t>(iu)) * 4;
-                if (!tinted) {
-                    blendPixel(d, loadPixel(s));
-                } else {
-                    blendPixel(d, mul255(s[0], tr) | mul255(s[1], tg) << 8 | mul255(s[2], tb) << 16 |
-                                      mul255(s[3], ta) << 24);
+            const auto texelAt = [&](double atU, double atV) {
+                const int iu = static_cast<int>(std::min(std::max(atU, minU), maxU));
+                const int iv = static_cast<int>(std::min(std::max(atV, minV), maxV));
+                return loadPixel(source + (static_cast<size_t>(iv) * stride + static_cast<size_t>(iu)) * 4);
+            };
+            const auto shade = [&](uint32_t texel) {
+                return tinted ? mul255(texel & 0xFF, tr) | mul255(texel >> 8 & 0xFF, tg) << 8 |
+                                    mul255(texel >> 16 & 0xFF, tb) << 16 | mul255(texel >> 24, ta) << 24
+                              : texel;
+            };
+            int x = x0;
+            prefetchRowsBelow(d, rowBytes, x1 - x0);
+#if defined(__SSE2__)
+            // Four pixels at a time: the texels picked one by one exactly as below, then shaded and
+            // blended together when all four pixels below are opaque.
+            const __m128i tintLanes = _mm_setr_epi16(static_cast<short>(tr), static_cast<short>(tg),
+                                                     static_cast<short>(tb), static_cast<short>(ta),
+                                                     static_cast<short>(tr), static_cast<short>(tg),
+                                                     static_cast<short>(tb), static_cast<short>(ta));
+            for (; x + 4 <= x1; x += 4, d += 16) {
+                uint32_t texels4[4];
+                for (int k = 0; k < 4; ++k, u += stepU, v += stepV) {
+                    texels4[k] = texelAt(u, v);
                 }
+                if (!blendFourOverOpaque(d, texels4, tinted, tintLanes)) {
+                    for (int k = 0; k < 4; ++k) {
+                        blendPixel(d + k * 4, shade(texels4[k]));
+                    }
+                }
+            }
+#endif
+            for (; x < x1; ++x, u += stepU, v += stepV, d += 4) {
+                blendPixel(d, shade(texelAt(u, v)));
             }
         });
     };
