@@ -164,7 +164,18 @@ void fillSpan(uint8_t* row, int x0, int x1, const uint8_t color[4]) {
         return;
     }
     const uint32_t source = loadPixel(color);
-    for (int x = x0; x < x1; ++x, p += 4) {
+    int x = x0;
+#if defined(__SSE2__)
+    const uint32_t four[4] = {source, source, source, source};
+    for (; x + 4 <= x1; x += 4, p += 16) {
+        if (!blendFourOverOpaque(p, four, false, _mm_setzero_si128())) {
+            for (int k = 0; k < 4; ++k) {
+                blendPixel(p + k * 4, source);
+            }
+        }
+    }
+#endif
+    for (; x < x1; ++x, p += 4) {
         blendPixel(p, source);
     }
 }
