@@ -457,10 +457,38 @@ void Renderer::drawTexturedQuad(const Texture2D* texture, const Rect& textureRec
                                                      static_cast<short>(tb), static_cast<short>(ta),
                                                      static_cast<short>(tr), static_cast<short>(tg),
                                                      static_cast<short>(tb), static_cast<short>(ta));
+            // Texel indices of four pixels at once while the texture's sides fit 16 bits: the same
+            // clamps and truncations, then row * stride + column as one multiply-add.
+            const bool pairIndices = stride <= 32767 && maxV <= 32767;
+            const __m128d lowU2 = _mm_set1_pd(minU), highU2 = _mm_set1_pd(maxU);
+            const __m128d lowV2 = _mm_set1_pd(minV), highV2 = _mm_set1_pd(maxV);
+            const __m128i strideLanes = _mm_set1_epi32(static_cast<int>(stride << 16 | 1));
             for (; x + 4 <= x1; x += 4, d += 16) {
                 uint32_t texels4[4];
-                for (int k = 0; k < 4; ++k, u += stepU, v += stepV) {
-                    texels4[k] = texelAt(u, v);
+                if (pairIndices) {
+                    alignas(16) double us[4], vs[4];
+                    for (int k = 0; k < 4; ++k, u += stepU, v += stepV) {
+                        us[k] = u;
+                        vs[k] = v;
+                    }
+                    const auto clamp = [](__m128d value, __m128d low, __m128d high) {
+                        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(value, low), high));
+                    };
+                    const __m128i iu = _mm_unpacklo_epi64(clamp(_mm_load_pd(us), lowU2, highU2),
+                                                          clamp(_mm_load_pd(us + 2), lowU2, highU2));
+                    const __m128i iv = _mm_unpacklo_epi64(clamp(_mm_load_pd(vs), lowV2, highV2),
+                                                          clamp(_mm_load_pd(vs + 2), lowV2, highV2));
+                    // Each 32-bit lane as the 16-bit pair (column, row), times (1, stride), summed.
+                    alignas(16) int32_t index[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                                    _mm_madd_epi16(_mm_or_si128(iu, _mm_slli_epi32(iv, 16)), strideLanes));
+                    for (int k = 0; k < 4; ++k) {
+                        texels4[k] = loadPixel(source + static_cast<size_t>(index[k]) * 4);
+                    }
+                } else {
+                    for (int k = 0; k < 4; ++k, u += stepU, v += stepV) {
+                        texels4[k] = texelAt(u, v);
+                    }
                 }
                 if (!blendFourOverOpaque(d, texels4, tinted, tintLanes)) {
                     for (int k = 0; k < 4; ++k) {
