@@ -60,6 +60,9 @@ const std::vector<std::string> kHardUtf8 = {
     "\x80", "a\xBF", "\xC3", "\xC3(", "\xE4\xB8", "\xE4(\xAD", "\xE4\xB8(", "\xF0\x9F\x98", "\xF0\x9F(\x80",
     // truncated sequences after whole characters
     "ab\xC3", "ab\xE4\xB8", "ab\xF0\x9F\x98", "\xC3\xA9\xF0",
+    // ASCII runs longer than four with other characters and faults at every offset
+    "abcdefghij", "abcd\xC3\xA9" "efgh", "abc\xC3\xA9" "defghij", "abcdefg\xFF", "abcde\xE4\xB8",
+    "abcdefgh\xF0\x9F\x98\x80" "ijklm",
 };
 
 std::string Units(std::initializer_list<uint16_t> units) {
@@ -78,6 +81,10 @@ const std::vector<std::string> kHardUtf16 = {
     Units({0xD800, 0xD800, 0xDC00}), Units({'a', 0xD83D}), Units({'a', 0xD83D}) + "\x00",
     // odd byte counts
     "a", Units({'a'}) + "b", Units({0xE9}) + "\xD8",
+    // ASCII runs longer than four with other units and faults at every offset
+    Units({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'}), Units({'a', 'b', 'c', 0xE9, 'd', 'e', 'f', 'g', 'h'}),
+    Units({'a', 'b', 'c', 'd', 0x100, 'e'}), Units({'a', 'b', 'c', 'd', 'e', 0xD800}),
+    Units({'a', 'b', 'c', 'd', 'e', 'f', 'g', 0xDC00, 'h'}), Units({'a', 'b', 'c', 'd', 0, 'e', 'f', 'g'}) + "x",
 };
 
 // Every hard input into every area size from none to a few bytes more than the whole text needs.

@@ -68,12 +68,11 @@ bool CCmd_Data::readStringBytes(size_t bytes, std::string* text) {
         ++units;
     // An odd byte is part of the input only when no zero unit comes first.
     const size_t input = units < bytes / 2 ? units * 2 : bytes;
-    // Converted straight into the text: at most 3 bytes a unit, and never more than the area holds.
-    text->resize(std::min<size_t>(units * 3 + 3, kReadStringArea - 1));
+    char area[kReadStringArea];
     bool complete = false;
     const size_t written =
-        Utf16LeToUtf8Unfilled(reinterpret_cast<const char*>(field), input, &(*text)[0], text->size(), &complete);
-    text->resize(written);
+        Utf16LeToUtf8Unfilled(reinterpret_cast<const char*>(field), input, area, sizeof area - 1, &complete);
+    text->assign(area, written);
     m_wPosition = static_cast<uint16_t>(m_wPosition + bytes);
     return true;
 }

@@ -13,7 +13,19 @@ bool IsContinuation(uint8_t byte) {
 size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool* complete) {
     size_t i = 0, o = 0;
     while (i < inLen) {
-        // Runs of ASCII, the common text, in a tight loop.
+        // Runs of ASCII, the common text: four characters a step while they and their room last, then
+        // one at a time.
+        while (inLen - i >= 4 && outCap - o >= 8) {
+            uint32_t four;
+            std::memcpy(&four, in + i, 4);
+            if (four & 0x80808080u) break;
+            for (int k = 0; k < 4; ++k) {
+                out[o + 2 * k] = in[i + k];
+                out[o + 2 * k + 1] = 0;
+            }
+            i += 4;
+            o += 8;
+        }
         while (i < inLen && in[i] < 0x80 && outCap - o >= 2) {
             out[o] = in[i++];
             out[o + 1] = 0;
@@ -89,7 +101,18 @@ size_t Utf16LeToUtf8Unfilled(const char* input, size_t inLen, char* output, size
     if (!out) outCap = 0;
     size_t i = 0, o = 0;
     while (inLen - i >= 2) {
-        // Runs of ASCII, the common text, in a tight loop.
+        // Runs of ASCII, the common text: four units a step while they and their room last, then one
+        // at a time.
+        while (inLen - i >= 8 && outCap - o >= 4) {
+            uint64_t four;
+            std::memcpy(&four, in + i, 8);
+            if (four & 0xFF80FF80FF80FF80ull) break;
+            for (int k = 0; k < 4; ++k) {
+                out[o + k] = in[i + 2 * k];
+            }
+            i += 8;
+            o += 4;
+        }
         while (inLen - i >= 2 && in[i + 1] == 0 && in[i] < 0x80 && o < outCap) {
             out[o++] = in[i];
             i += 2;
