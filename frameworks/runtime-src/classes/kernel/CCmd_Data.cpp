@@ -60,18 +60,10 @@ uint16_t CCmd_Data::pushString(const char* text, size_t textLen, uint16_t units)
 }
 
 bool CCmd_Data::readStringBytes(size_t bytes, std::string* text) {
-    // The text ends at its first zero byte, which only a zero unit converts to: the units after it
-    // cannot change the result, so only those before it are converted.
-    const uint8_t* field = m_pBuffer + m_wPosition;
-    size_t units = 0;
-    while (units < bytes / 2 && (field[units * 2] | field[units * 2 + 1]) != 0)
-        ++units;
-    // An odd byte is part of the input only when no zero unit comes first.
-    const size_t input = units < bytes / 2 ? units * 2 : bytes;
+    // The text ends at its first zero byte, which only a zero unit converts to.
     char area[kReadStringArea];
-    bool complete = false;
     const size_t written =
-        Utf16LeToUtf8Unfilled(reinterpret_cast<const char*>(field), input, area, sizeof area - 1, &complete);
+        Utf16LeToUtf8Text(reinterpret_cast<const char*>(m_pBuffer + m_wPosition), bytes, area, sizeof area - 1);
     text->assign(area, written);
     m_wPosition = static_cast<uint16_t>(m_wPosition + bytes);
     return true;

@@ -94,7 +94,10 @@ bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap) {
     return complete;
 }
 
-size_t Utf16LeToUtf8Unfilled(const char* input, size_t inLen, char* output, size_t outCap, bool* complete) {
+// Converts whole characters into out (no zero fill); returns the bytes written. With StopAtZero the
+// conversion also ends, as complete, at the first zero unit.
+template <bool StopAtZero>
+size_t Utf16LeToUtf8Core(const char* input, size_t inLen, char* output, size_t outCap, bool* complete) {
     const auto* in = reinterpret_cast<const uint8_t*>(input);
     auto* out = reinterpret_cast<uint8_t*>(output);
     if (!in) inLen = 0;
@@ -107,19 +110,25 @@ size_t Utf16LeToUtf8Unfilled(const char* input, size_t inLen, char* output, size
             uint64_t four;
             std::memcpy(&four, in + i, 8);
             if (four & 0xFF80FF80FF80FF80ull) break;
+            // A zero unit among them: the lane that borrows.
+            if (StopAtZero && ((four - 0x0001000100010001ull) & ~four & 0x8000800080008000ull)) break;
             for (int k = 0; k < 4; ++k) {
                 out[o + k] = in[i + 2 * k];
             }
             i += 8;
             o += 4;
         }
-        while (inLen - i >= 2 && in[i + 1] == 0 && in[i] < 0x80 && o < outCap) {
+        while (inLen - i >= 2 && in[i + 1] == 0 && in[i] < 0x80 && (!StopAtZero || in[i] != 0) && o < outCap) {
             out[o++] = in[i];
             i += 2;
         }
         if (inLen - i < 2) break;
         uint32_t code = uint32_t(in[i]) | uint32_t(in[i + 1]) << 8;
         size_t length = 2;
+        if (StopAtZero && code == 0) {
+            *complete = true;
+            return o;
+        }
         if (code < 0x80) break; // no room left
         if (code >= 0xD800 && code <= 0xDFFF) {
             // A high surrogate needs a low one after it; a low one alone is invalid.
@@ -158,7 +167,12 @@ size_t Utf16LeToUtf8Unfilled(const char* input, size_t inLen, char* output, size
 bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap) {
     if (!out) outCap = 0;
     bool complete = false;
-    const size_t written = Utf16LeToUtf8Unfilled(in, inLen, out, outCap, &complete);
+    const size_t written = Utf16LeToUtf8Core<false>(in, inLen, out, outCap, &complete);
     if (outCap > written) std::memset(out + written, 0, outCap - written);
     return complete;
+}
+
+size_t Utf16LeToUtf8Text(const char* in, size_t inLen, char* out, size_t outCap) {
+    bool complete = false;
+    return Utf16LeToUtf8Core<true>(in, inLen, out, outCap, &complete);
 }

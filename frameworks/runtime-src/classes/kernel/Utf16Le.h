@@ -10,6 +10,6 @@
 bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap);
 bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap);
 
-// The same conversion into an area the caller has zeroed or will not read past the result: returns
-// the bytes written and whether all of the input was converted.
-size_t Utf16LeToUtf8Unfilled(const char* in, size_t inLen, char* out, size_t outCap, bool* complete);
+// The text that Utf16LeToUtf8 leaves in the area up to its first zero byte, without the zero fill:
+// the conversion ends at the first zero unit too. Returns the bytes written.
+size_t Utf16LeToUtf8Text(const char* in, size_t inLen, char* out, size_t outCap);
