@@ -234,6 +234,36 @@ TEST_F(SocketServiceThreaded, FramingOfSplitAndJoinedPackets) {
     EXPECT_EQ(m_failures, 0);
 }
 
+// A burst far larger than one read, with bodies of every size up to the largest packet and heartbeats
+// among them: every packet is posted once, in order, with its body, however the reads cut the stream.
+TEST_F(SocketServiceThreaded, LongBurstsArePostedWholeAndInOrder) {
+    ConnectAndGreet();
+    std::vector<uint8_t> burst;
+    std::vector<std::vector<uint8_t>> bodies;
+    for (int i = 0; i < 400; ++i) {
+        const size_t size = i == 7 || i == 200 ? kMaxReceivePacketSize - kPacketHeaderSize : size_t(i * 37 % 301);
+        std::vector<uint8_t> body(size);
+        for (size_t k = 0; k < size; ++k)
+            body[k] = uint8_t(i + k * 13);
+        const auto packet = TestGameServer::Encode(uint16_t(1 + i), uint16_t(i % 5), body);
+        burst.insert(burst.end(), packet.begin(), packet.end());
+        bodies.push_back(body);
+        if (i % 50 == 0) {
+            const auto beat = TestGameServer::Encode(0, 1, {});
+            burst.insert(burst.end(), beat.begin(), beat.end());
+        }
+    }
+    ASSERT_TRUE(m_server.SendRaw(burst));
+    ASSERT_TRUE(Pump([this] { return m_messages.size() >= 400; }));
+    ASSERT_EQ(m_messages.size(), 400u);
+    for (int i = 0; i < 400; ++i) {
+        EXPECT_EQ(m_messages[size_t(i)].mainCmd, uint32_t(1 + i));
+        EXPECT_EQ(m_messages[size_t(i)].subCmd, uint32_t(i % 5));
+        EXPECT_EQ(m_messages[size_t(i)].data, bodies[size_t(i)]) << "packet " << i;
+    }
+    EXPECT_EQ(m_failures, 0);
+}
+
 TEST_F(SocketServiceThreaded, BadSizeEndsTheRunAsAReceiveFailure) {
     // Each bad size gets its own service; the fixture's is used for the first.
     const uint16_t sizes[] = {0, 7, 16385, 65535};

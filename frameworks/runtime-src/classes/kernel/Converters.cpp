@@ -54,14 +54,6 @@ int ConvertCharset(const char* from, const char* to, const char* in, size_t inLe
     return (rc == static_cast<size_t>(-1) || inLeft != 0) ? -1 : 0;
 }
 
-bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap) {
-    return ConvertCharset("UTF-8", "UTF-16LE", in, inLen, out, outCap) == 0;
-}
-
-bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap) {
-    return ConvertCharset("UTF-16LE", "UTF-8", in, inLen, out, outCap) == 0;
-}
-
 int ConvertGbkToUtf8(const char* in, size_t inLen, char* out, size_t outCap) {
     return ConvertCharset("GBK", "UTF-8", in, inLen, out, outCap);
 }
