@@ -1,13 +1,17 @@
-// One frame of the render loop (clear, visit, render) with 1,000 sprites and 1,000 solid rectangles
-// into a 960 x 640 frame buffer, against its anchor in the same loop: clearing the same frame buffer
-// with memset and copying it out with memcpy, the least a frame costs. Counters: "fps" (frames a
-// second of the render loop), "anchor_fps", and "vs_memset_memcpy", the ratio of the two times.
+// One frame of the render loop (clear, visit, render) with 1,000 sprites and 1,000 filled rectangles
+// into a 960 x 640 frame buffer, against its anchor in the same run: SDL2's own software renderer
+// (SDL_CreateSoftwareRenderer over a 960 x 640 RGBA surface) drawing the same scene. The anchor does
+// the same work: it clears the same surface, draws the same 1,000 rotated, scaled sprites from the
+// same 32 x 32 texture with source-over blending (the quarter with opacity 160 through the texture's
+// alpha modulation) and the same 1,000 rectangles with the same colours and alphas, in the same order.
+// Counters: "ms_per_frame", "sdl_ms_per_frame" and "vs_sdl_software", the ratio of the two times.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
+#include <SDL.h>
+
 #include <vector>
 
+#include "BenchTiming.h"
 #include "2d/DrawNode.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
@@ -24,6 +28,7 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 constexpr int kSprites = 1000;
 constexpr int kRectangles = 1000;
+constexpr int kTextureSide = 32;
 
 // A repeatable pseudo-random sequence, so every run draws the same scene.
 class Sequence {
@@ -37,87 +42,162 @@ class Sequence {
     unsigned _state = 12345;
 };
 
-// 32 x 32 texels: a lit disc with a soft, translucent edge on a transparent ground.
-Texture2D* makeTexture() {
-    std::vector<uint8_t> texels(32 * 32 * 4);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
+struct SpriteSpec {
+    float x, y, degrees, scale;
+    uint8_t opacity;
+};
+struct RectSpec {
+    Vec2 origin, size;
+    Color4F colour;
+};
+
+// The scene both renderers draw.
+struct SceneSpec {
+    std::vector<uint8_t> texels;
+    std::vector<SpriteSpec> sprites;
+    std::vector<RectSpec> rects;
+};
+
+SceneSpec makeSpec() {
+    SceneSpec spec;
+    // 32 x 32 texels: a lit disc with a soft, translucent edge on a transparent ground.
+    spec.texels.resize(kTextureSide * kTextureSide * 4);
+    for (int y = 0; y < kTextureSide; ++y) {
+        for (int x = 0; x < kTextureSide; ++x) {
             const float dx = x - 15.5f, dy = y - 15.5f;
             const float d2 = dx * dx + dy * dy;
-            uint8_t* p = &texels[(y * 32 + x) * 4];
+            uint8_t* p = &spec.texels[(y * kTextureSide + x) * 4];
             p[0] = static_cast<uint8_t>(x * 8);
             p[1] = static_cast<uint8_t>(y * 8);
             p[2] = 200;
             p[3] = d2 < 196 ? 255 : (d2 < 256 ? 128 : 0);
         }
     }
-    auto* texture = new Texture2D;
-    texture->initWithData(texels.data(), static_cast<ssize_t>(texels.size()),
-                          Texture2D::PixelFormat::RGBA8888, 32, 32, Size(32, 32));
-    return texture;
+    Sequence random;
+    for (int i = 0; i < kSprites; ++i) {
+        SpriteSpec s;
+        s.x = random.next(0, kWidth);
+        s.y = random.next(0, kHeight);
+        s.degrees = random.next(0, 360);
+        s.scale = random.next(0.5f, 1.5f);
+        s.opacity = i % 4 == 0 ? 160 : 255;
+        spec.sprites.push_back(s);
+    }
+    for (int i = 0; i < kRectangles; ++i) {
+        RectSpec r;
+        r.origin = Vec2(random.next(-20, kWidth), random.next(-20, kHeight));
+        r.size = Vec2(random.next(8, 40), random.next(8, 40));
+        const float alpha = i % 3 == 0 ? 0.5f : 1.0f;
+        const float red = random.next(0, 1), green = random.next(0, 1), blue = random.next(0, 1);
+        r.colour = Color4F(red, green, blue, alpha);
+        spec.rects.push_back(r);
+    }
+    return spec;
 }
 
-Scene* makeScene(Texture2D* texture) {
-    Sequence random;
+Scene* makeScene(const SceneSpec& spec, Texture2D* texture) {
     Scene* scene = Scene::create();
     scene->retain();
-    for (int i = 0; i < kSprites; ++i) {
+    for (const SpriteSpec& s : spec.sprites) {
         Sprite* sprite = Sprite::createWithTexture(texture);
-        sprite->setPosition(random.next(0, kWidth), random.next(0, kHeight));
-        sprite->setRotation(random.next(0, 360));
-        sprite->setScale(random.next(0.5f, 1.5f));
-        if (i % 4 == 0) {
-            sprite->setOpacity(160);
-        }
+        sprite->setPosition(s.x, s.y);
+        sprite->setRotation(s.degrees);
+        sprite->setScale(s.scale);
+        if (s.opacity != 255) sprite->setOpacity(s.opacity);
         scene->addChild(sprite);
     }
     DrawNode* rectangles = DrawNode::create();
-    for (int i = 0; i < kRectangles; ++i) {
-        const Vec2 origin(random.next(-20, kWidth), random.next(-20, kHeight));
-        const Vec2 size(random.next(8, 40), random.next(8, 40));
-        const float alpha = i % 3 == 0 ? 0.5f : 1.0f;
-        rectangles->drawSolidRect(origin, origin + size,
-                                  Color4F(random.next(0, 1), random.next(0, 1), random.next(0, 1), alpha));
-    }
+    for (const RectSpec& r : spec.rects)
+        rectangles->drawSolidRect(r.origin, r.origin + r.size, r.colour);
     scene->addChild(rectangles);
     AutoreleasePool::getInstance()->clear();
     return scene;
 }
 
-void BM_FrameLoopVsMemsetMemcpy(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    Texture2D* texture = makeTexture();
-    Scene* scene = makeScene(texture);
-    FrameBuffer frame(kWidth, kHeight);
-    std::vector<uint8_t> copy(static_cast<size_t>(kWidth) * kHeight * 4);
-    Renderer renderer;
-    Clock::duration ours{}, anchor{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        renderer.beginFrame(&frame, Color4B(0, 0, 0, 255));
-        scene->visit(&renderer, AffineTransform::IDENTITY);
-        renderer.render();
-        renderer.endFrame();
-        benchmark::DoNotOptimize(frame.getData());
-        const auto t1 = Clock::now();
-        std::memset(frame.getData(), 0, copy.size());
-        std::memcpy(copy.data(), frame.getData(), copy.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        ours += t1 - t0;
-        anchor += t2 - t1;
+uint8_t toByte(float v) {
+    return v <= 0 ? 0 : v >= 1 ? 255 : static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+// The anchor: SDL2's software renderer over a surface, the same scene in y-down pixels.
+class SdlScene {
+  public:
+    explicit SdlScene(const SceneSpec& spec) : _spec(spec) {
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+        _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
+        _texels = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(spec.texels.data()), kTextureSide,
+                                                     kTextureSide, 32, kTextureSide * 4, SDL_PIXELFORMAT_RGBA32);
+        _texture = _renderer && _texels ? SDL_CreateTextureFromSurface(_renderer, _texels) : nullptr;
+        if (_texture) SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    const double oursSeconds = std::chrono::duration<double>(ours).count();
-    const double anchorSeconds = std::chrono::duration<double>(anchor).count();
-    state.counters["fps"] = iterations / oursSeconds;
-    state.counters["anchor_fps"] = iterations / anchorSeconds;
-    state.counters["vs_memset_memcpy"] = oursSeconds / anchorSeconds;
+    ~SdlScene() {
+        if (_texture) SDL_DestroyTexture(_texture);
+        if (_texels) SDL_FreeSurface(_texels);
+        if (_renderer) SDL_DestroyRenderer(_renderer);
+        if (_surface) SDL_FreeSurface(_surface);
+    }
+    bool ready() const { return _texture != nullptr; }
+    void drawFrame() {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+        for (const SpriteSpec& s : _spec.sprites) {
+            const float side = kTextureSide * s.scale;
+            const SDL_FRect to{s.x - side / 2, kHeight - s.y - side / 2, side, side};
+            SDL_SetTextureAlphaMod(_texture, s.opacity);
+            SDL_RenderCopyExF(_renderer, _texture, nullptr, &to, s.degrees, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        for (const RectSpec& r : _spec.rects) {
+            SDL_SetRenderDrawColor(_renderer, toByte(r.colour.r), toByte(r.colour.g), toByte(r.colour.b),
+                                   toByte(r.colour.a));
+            const SDL_FRect to{r.origin.x, kHeight - r.origin.y - r.size.y, r.size.x, r.size.y};
+            SDL_RenderFillRectF(_renderer, &to);
+        }
+        SDL_RenderFlush(_renderer);
+        benchmark::DoNotOptimize(_surface->pixels);
+        benchmark::ClobberMemory();
+    }
+
+  private:
+    const SceneSpec& _spec;
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _texels = nullptr;
+    SDL_Texture* _texture = nullptr;
+};
+
+// The two renderers take turns frame by frame.
+void BM_FrameLoopVsSdlSoftware(benchmark::State& state) {
+    const SceneSpec spec = makeSpec();
+    SdlScene sdl(spec);
+    if (!sdl.ready()) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    auto* texture = new Texture2D;
+    texture->initWithData(spec.texels.data(), static_cast<ssize_t>(spec.texels.size()),
+                          Texture2D::PixelFormat::RGBA8888, kTextureSide, kTextureSide,
+                          Size(kTextureSide, kTextureSide));
+    Scene* scene = makeScene(spec, texture);
+    FrameBuffer frame(kWidth, kHeight);
+    Renderer renderer;
+    const PairTimes times = TimedPair(
+        state,
+        [&] {
+            renderer.beginFrame(&frame, Color4B(0, 0, 0, 255));
+            scene->visit(&renderer, AffineTransform::IDENTITY);
+            renderer.render();
+            renderer.endFrame();
+            benchmark::DoNotOptimize(frame.getData());
+            benchmark::ClobberMemory();
+        },
+        [&] { sdl.drawFrame(); });
+    state.counters["ms_per_frame"] = times.oursNs / 1e6;
+    state.counters["sdl_ms_per_frame"] = times.anchorNs / 1e6;
+    state.counters["vs_sdl_software"] = times.ratio();
     scene->release();
     texture->release();
 }
-
-BENCHMARK(BM_FrameLoopVsMemsetMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameLoopVsSdlSoftware)->Unit(benchmark::kMillisecond);
 
 } // namespace

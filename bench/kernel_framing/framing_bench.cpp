@@ -1,5 +1,9 @@
-// The socket service's receive loop framing a burst of packets on loopback, against a raw read of
-// the same byte stream (the anchor).
+// The socket service's receive loop framing a burst of 2,000 packets of 208 bytes on loopback until
+// the last one is posted, against its anchor in the same run: a raw recv loop reading the same byte
+// stream from the same server over loopback into one area until every byte is in. Both move the same
+// bytes through the same kernel path; the service adds what framing needs on top (a poll and a read
+// for each header and each body, decoding, a queued copy of each body). "ratio_vs_raw_read" is the
+// service's time over the anchor's.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -99,8 +103,13 @@ void BM_ServiceFraming(benchmark::State& state) {
         counter.count = 0;
         auto start = std::chrono::steady_clock::now();
         std::thread writer([&] { server.SendRaw(burst); });
-        while (counter.count < kPackets)
-            kernel.DispatchMessages(&counter, kPackets);
+        // The main thread's side: dispatch in small batches and give the processor up when a batch
+        // found nothing, as a frame loop would, so that it does not hammer the queue's lock.
+        while (counter.count < kPackets) {
+            const long before = counter.count;
+            kernel.DispatchMessages(&counter, 64);
+            if (counter.count == before) std::this_thread::yield();
+        }
         writer.join();
         total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     }

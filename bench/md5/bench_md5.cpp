@@ -1,10 +1,12 @@
-// Md5Hex against its anchor, OpenSSL's MD5 with the same upper-case hex form, on the same input in
-// the same loop. The counter "vs_openssl" is the ratio of the two times (Md5Hex / OpenSSL).
+// Md5Hex against its anchor, OpenSSL's one-shot MD5() with the same upper-case hex form, on the same
+// input in the same loop: both digest the whole input in one call and format 32 hex digits, so the
+// work is the same (the EVP interface would add its per-call context set-up to the anchor). The
+// counter "vs_openssl" is the ratio of the two times (Md5Hex / MD5()); 1 or below is the goal.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
+#include "BenchTiming.h"
 #include "Md5Digest.h"
 #include "OpensslMd5Hex.h"
 
@@ -18,30 +20,20 @@ std::string input(std::size_t size) {
 }
 
 void BM_Md5HexVsOpenSsl(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const std::string bytes = input(static_cast<std::size_t>(state.range(0)));
     if (Md5Hex(bytes) != opensslMd5Hex(bytes)) {
         state.SkipWithError("digests differ");
         return;
     }
-    Clock::duration ours{}, anchor{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(Md5Hex(bytes));
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(opensslMd5Hex(bytes));
-        const auto t2 = Clock::now();
-        ours += t1 - t0;
-        anchor += t2 - t1;
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["md5hex_ns"] = std::chrono::duration<double, std::nano>(ours).count() / iterations;
-    state.counters["openssl_ns"] = std::chrono::duration<double, std::nano>(anchor).count() / iterations;
-    state.counters["vs_openssl"] =
-        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(anchor).count();
+    const PairTimes times = TimedPair(
+        state, [&] { benchmark::DoNotOptimize(Md5Hex(bytes)); },
+        [&] { benchmark::DoNotOptimize(opensslMd5Hex(bytes)); });
+    state.counters["md5hex_ns"] = times.oursNs;
+    state.counters["openssl_ns"] = times.anchorNs;
+    state.counters["vs_openssl"] = times.ratio();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-BENCHMARK(BM_Md5HexVsOpenSsl)->Arg(16)->Arg(1024)->Arg(1 << 20);
+BENCHMARK(BM_Md5HexVsOpenSsl)->Arg(16)->Arg(1024)->Arg(8192)->Arg(1 << 20);
 
 } // namespace

@@ -3,7 +3,7 @@
 // - a Lua call of a C function that does nothing: the same Lua loop, global lookup, argument and
 //   call, only without a digest, so "vs_empty_call" is md5's whole price in units of a bare binding
 //   call;
-// - OpenSSL's MD5 of the same bytes with the same upper-case hex form, from C++: the digest work
+// - OpenSSL's one-shot MD5() of the same bytes with the same upper-case hex form, from C++: the digest work
 //   alone, so "vs_openssl" shows what the binding and the host's digest add to it.
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,8 @@
 # Usage: run_script_test.sh CLIENT PROJECT_DIR WORK_DIR BIN_DIR
 set -u
 client=$1 project=$2 work=$3 bin=$4
+# A test that does not load the test library could pass with a Lua error in a callback: refuse it.
+grep -q 'require("testlib")' "$project/base/src/main.lua" || { echo "base/src/main.lua does not load testlib"; exit 1; }
 rm -rf "$work" && mkdir -p "$work/writable"
 export CLIENT_HEADLESS=1 TEST_WORK_DIR="$work" TEST_BIN_DIR="$bin" TEST_PROJECT_DIR="$project"
 # A project may bring a setup step (for example starting a test peer); it runs first, in the work folder.

@@ -4,6 +4,7 @@
 
 #include "CCArmatureDisplay.h"
 #include "LuaBindingErrors.h"
+#include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
 
 namespace {
@@ -13,11 +14,17 @@ int lua_dragonbones_CCArmatureDisplay_create(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) return luaL_error(L, LUA_BINDING_ERR_ARG_COUNT, "CCArmatureDisplay:create", argc, 1);
     dragonBones::CCArmatureDisplay* display = nullptr;
-    {
-        std::string name;
-        if (luaval_to_std_string(L, 2, &name, "CCArmatureDisplay:create"))
-            display = dragonBones::CCArmatureDisplay::create(name);
-    }
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string name;
+            if (luaval_to_std_string(L, 2, &name, "CCArmatureDisplay:create"))
+                display = dragonBones::CCArmatureDisplay::create(name);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok)
+        return luaBindingRaise(L, outcome, "lua_dragonbones_CCArmatureDisplay_create", fault);
     if (!display)
         return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, "lua_dragonbones_CCArmatureDisplay_create");
     object_to_luaval<dragonBones::CCArmatureDisplay>(L, "CCArmatureDisplay", display);
@@ -33,15 +40,17 @@ int lua_dragonbones_CCArmatureDisplay_dispatchDBEvent(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
         return luaL_error(L, LUA_BINDING_ERR_ARG_COUNT, "CCArmatureDisplay:dispatchDBEvent", argc, 1);
-    bool ok = false;
-    {
-        std::string type;
-        ok = luaval_to_std_string(L, 2, &type, "CCArmatureDisplay:dispatchDBEvent");
-        if (ok) display->dispatchDBEvent(type);
-    }
-    if (!ok)
-        return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS,
-                          "lua_dragonbones_CCArmatureDisplay_dispatchDBEvent");
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string type;
+            if (!luaval_to_std_string(L, 2, &type, "CCArmatureDisplay:dispatchDBEvent")) return false;
+            display->dispatchDBEvent(type);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok)
+        return luaBindingRaise(L, outcome, "lua_dragonbones_CCArmatureDisplay_dispatchDBEvent", fault);
     lua_settop(L, 1);
     return 1;
 }

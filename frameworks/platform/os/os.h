@@ -105,8 +105,9 @@ LocalTime localTimeNow();
 // A native message box when the window is shown on a display; otherwise one line on stdout.
 void messageBox(HWND owner, const std::string& text, const std::string& caption);
 
-// Starts argv[0] (looked up through PATH) with the arguments as given, never through a shell; the
-// new process runs on its own. False when it could not be started.
+// Starts argv[0] (looked up through PATH) with the arguments as given, never interpreted by a shell;
+// the new process runs on its own (init reaps it, no thread of ours waits for it). False when it could
+// not be started.
 bool startProcess(const std::vector<std::string>& argv);
 // Opens a folder in the system's file manager (xdg-open with the path as one argument).
 bool openFolder(const std::string& path);

@@ -9,18 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <optional>
 #include <ctime>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 #ifndef CLIENT_ANSI_CODE_PAGE
 #define CLIENT_ANSI_CODE_PAGE 936
@@ -232,22 +229,52 @@ bool startProcess(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) {
         return false;
     }
+    std::vector<std::string> copy = argv;
     std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
+    for (std::string& arg : copy) {
+        args.push_back(&arg[0]);
     }
     args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+    // Handed off, not waited for: a middle process starts the program and ends at once, so the
+    // program belongs to init, which reaps it, and no thread of ours waits on it past our own exit.
+    // The arguments go to exec as they are, never through a shell. The pipe closes on a successful
+    // exec; a failed one writes its errno into it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
         return false;
     }
-    // The child runs on its own; a waiting thread collects its exit so it leaves no zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (middle == 0) {
+        ::close(report[0]);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            ::execvp(args[0], args.data());
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(127);
         }
-    }).detach();
-    return true;
+        ::_exit(program < 0 ? 1 : 0);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0) {
+        if (errno != EINTR) {
+            ::close(report[0]);
+            return false;
+        }
+    }
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 
 bool openFolder(const std::string& path) {

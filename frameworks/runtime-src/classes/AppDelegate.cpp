@@ -4,6 +4,9 @@
 
 #include "CClientKernel.h"
 #include "CImageToByte.h"
+#include "NewPathManager.h"
+#include "PathManager.h"
+#include "lua_client_kernel.h"
 #include "KernelInterfaces.h"
 #include "LuaEngine.h"
 #include "base/Director.h"
@@ -23,6 +26,8 @@
 namespace {
 
 AppDelegate* g_appDelegate = nullptr;
+// How long a quit waits for receive threads (a connect under way may take this long to give up).
+constexpr int kQuitWaitMs = 5000;
 
 } // namespace
 
@@ -30,9 +35,19 @@ AppDelegate::AppDelegate() {
     g_appDelegate = this;
     _clientKernel = new CClientKernel();
     _imageToByte = new CImageToByte();
+    _clientKernel->SetHandlerCaller(luaKernelHandlerCaller());
 }
 
 AppDelegate::~AppDelegate() {
+    // No worker outlives the quit: socket services are closed and their threads end, threaded path
+    // loads finish, the legacy path worker is joined.
+    if (ITulvanKernel* kernel = GetTulvanKernel()) {
+        kernel->SetLog(nullptr);
+        kernel->Shutdown(kQuitWaitMs);
+    }
+    game::fishgame2d::NewPathManager::ReleaseAtQuit();
+    game::fishgame2d::PathManager::Release();
+    if (g_appDelegate == this) g_appDelegate = nullptr;
     delete _clientKernel;
     delete _imageToByte;
 }
@@ -106,7 +121,10 @@ void AppDelegate::handleLuaErrorEvent(cocos2d::EventCustom* event) {
         }
     }
     lua_pop(L, 1);
-    if (!keepRunning) cocos2d::Director::getInstance()->end();
+    if (keepRunning) return;
+    // A game ended by a script error says so in its exit code.
+    setExitCode(1);
+    cocos2d::Director::getInstance()->end();
 }
 
 void AppDelegate::callBackgroundHandler(bool visible) {

@@ -27,7 +27,11 @@ bool DirectoryRemover::removeContents(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
-    if (ec) return false;
+    if (ec) {
+        // Said for every folder that cannot be entered, the one given or one inside it.
+        std::printf("chdir failed: %s\n", dir.c_str());
+        return false;
+    }
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         names.push_back(it->path().filename().string());

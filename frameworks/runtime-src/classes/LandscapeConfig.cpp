@@ -27,7 +27,8 @@ void LandscapeConfig::readConfig(const std::string& path) {
     const std::string fullPath = path.empty() ? files->fullPathForFilename("config.json") : path;
     const std::string content = files->getStringFromFile(fullPath);
     if (content.empty()) return;
-    _document.Parse(content.c_str(), content.size());
+    // Iterative: a deeply nested file cannot exhaust the stack.
+    _document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     if (_document.HasParseError()) {
         cocos2d::log("read json file %s failed because of %d", fullPath.c_str(),
                      static_cast<int>(_document.GetParseError()));

@@ -4,78 +4,180 @@
 
 namespace {
 
-constexpr uint32_t kSine[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
-};
-
-constexpr int kShift[64] = {
-    7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
-    14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
-    4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21,
-};
-
 inline uint32_t rotateLeft(uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
 }
 
-void encodeLittleEndian(unsigned char* out, const uint32_t* in, std::size_t words) {
-    for (std::size_t i = 0; i < words; ++i) {
-        out[i * 4] = static_cast<unsigned char>(in[i]);
-        out[i * 4 + 1] = static_cast<unsigned char>(in[i] >> 8);
-        out[i * 4 + 2] = static_cast<unsigned char>(in[i] >> 16);
-        out[i * 4 + 3] = static_cast<unsigned char>(in[i] >> 24);
-    }
+inline uint32_t loadLe32(const unsigned char* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+#else
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+#endif
 }
+
+void storeLe32(unsigned char* out, uint32_t word) {
+    out[0] = static_cast<unsigned char>(word);
+    out[1] = static_cast<unsigned char>(word >> 8);
+    out[2] = static_cast<unsigned char>(word >> 16);
+    out[3] = static_cast<unsigned char>(word >> 24);
+}
+
+// The four rounds of RFC 1321 in their cheaper equivalent forms: F and G as one select each, G's two
+// halves added apart (their bits never overlap) so they need not wait for b, H grouped so that each
+// pair of steps shares one exclusive-or, and I without a second negation.
+#define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define MD5_H(x, y, z) (((x) ^ (y)) ^ (z))
+#define MD5_H2(x, y, z) ((x) ^ ((y) ^ (z)))
+#define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+#define MD5_STEP(f, a, b, c, d, m, t, s)                                                                  \
+    a += f(b, c, d) + (m) + (t);                                                                          \
+    a = rotateLeft(a, s) + (b);
+#define MD5_STEP_G(a, b, c, d, m, t, s)                                                                   \
+    a += (m) + (t) + ((c) & ~(d));                                                                        \
+    a += (b) & (d);                                                                                       \
+    a = rotateLeft(a, s) + (b);
+
+// Runs the compression over whole 64-byte blocks read in place, each message word loaded once.
+void transformBlocks(uint32_t state[4], const unsigned char* p, std::size_t blocks) {
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    for (; blocks > 0; --blocks, p += 64) {
+        uint32_t m[16];
+        for (int i = 0; i < 16; ++i)
+            m[i] = loadLe32(p + i * 4);
+        const uint32_t aa = a, bb = b, cc = c, dd = d;
+
+        MD5_STEP(MD5_F, a, b, c, d, m[0], 0xd76aa478, 7)
+        MD5_STEP(MD5_F, d, a, b, c, m[1], 0xe8c7b756, 12)
+        MD5_STEP(MD5_F, c, d, a, b, m[2], 0x242070db, 17)
+        MD5_STEP(MD5_F, b, c, d, a, m[3], 0xc1bdceee, 22)
+        MD5_STEP(MD5_F, a, b, c, d, m[4], 0xf57c0faf, 7)
+        MD5_STEP(MD5_F, d, a, b, c, m[5], 0x4787c62a, 12)
+        MD5_STEP(MD5_F, c, d, a, b, m[6], 0xa8304613, 17)
+        MD5_STEP(MD5_F, b, c, d, a, m[7], 0xfd469501, 22)
+        MD5_STEP(MD5_F, a, b, c, d, m[8], 0x698098d8, 7)
+        MD5_STEP(MD5_F, d, a, b, c, m[9], 0x8b44f7af, 12)
+        MD5_STEP(MD5_F, c, d, a, b, m[10], 0xffff5bb1, 17)
+        MD5_STEP(MD5_F, b, c, d, a, m[11], 0x895cd7be, 22)
+        MD5_STEP(MD5_F, a, b, c, d, m[12], 0x6b901122, 7)
+        MD5_STEP(MD5_F, d, a, b, c, m[13], 0xfd987193, 12)
+        MD5_STEP(MD5_F, c, d, a, b, m[14], 0xa679438e, 17)
+        MD5_STEP(MD5_F, b, c, d, a, m[15], 0x49b40821, 22)
+
+        MD5_STEP_G(a, b, c, d, m[1], 0xf61e2562, 5)
+        MD5_STEP_G(d, a, b, c, m[6], 0xc040b340, 9)
+        MD5_STEP_G(c, d, a, b, m[11], 0x265e5a51, 14)
+        MD5_STEP_G(b, c, d, a, m[0], 0xe9b6c7aa, 20)
+        MD5_STEP_G(a, b, c, d, m[5], 0xd62f105d, 5)
+        MD5_STEP_G(d, a, b, c, m[10], 0x02441453, 9)
+        MD5_STEP_G(c, d, a, b, m[15], 0xd8a1e681, 14)
+        MD5_STEP_G(b, c, d, a, m[4], 0xe7d3fbc8, 20)
+        MD5_STEP_G(a, b, c, d, m[9], 0x21e1cde6, 5)
+        MD5_STEP_G(d, a, b, c, m[14], 0xc33707d6, 9)
+        MD5_STEP_G(c, d, a, b, m[3], 0xf4d50d87, 14)
+        MD5_STEP_G(b, c, d, a, m[8], 0x455a14ed, 20)
+        MD5_STEP_G(a, b, c, d, m[13], 0xa9e3e905, 5)
+        MD5_STEP_G(d, a, b, c, m[2], 0xfcefa3f8, 9)
+        MD5_STEP_G(c, d, a, b, m[7], 0x676f02d9, 14)
+        MD5_STEP_G(b, c, d, a, m[12], 0x8d2a4c8a, 20)
+
+        MD5_STEP(MD5_H, a, b, c, d, m[5], 0xfffa3942, 4)
+        MD5_STEP(MD5_H2, d, a, b, c, m[8], 0x8771f681, 11)
+        MD5_STEP(MD5_H, c, d, a, b, m[11], 0x6d9d6122, 16)
+        MD5_STEP(MD5_H2, b, c, d, a, m[14], 0xfde5380c, 23)
+        MD5_STEP(MD5_H, a, b, c, d, m[1], 0xa4beea44, 4)
+        MD5_STEP(MD5_H2, d, a, b, c, m[4], 0x4bdecfa9, 11)
+        MD5_STEP(MD5_H, c, d, a, b, m[7], 0xf6bb4b60, 16)
+        MD5_STEP(MD5_H2, b, c, d, a, m[10], 0xbebfbc70, 23)
+        MD5_STEP(MD5_H, a, b, c, d, m[13], 0x289b7ec6, 4)
+        MD5_STEP(MD5_H2, d, a, b, c, m[0], 0xeaa127fa, 11)
+        MD5_STEP(MD5_H, c, d, a, b, m[3], 0xd4ef3085, 16)
+        MD5_STEP(MD5_H2, b, c, d, a, m[6], 0x04881d05, 23)
+        MD5_STEP(MD5_H, a, b, c, d, m[9], 0xd9d4d039, 4)
+        MD5_STEP(MD5_H2, d, a, b, c, m[12], 0xe6db99e5, 11)
+        MD5_STEP(MD5_H, c, d, a, b, m[15], 0x1fa27cf8, 16)
+        MD5_STEP(MD5_H2, b, c, d, a, m[2], 0xc4ac5665, 23)
+
+        MD5_STEP(MD5_I, a, b, c, d, m[0], 0xf4292244, 6)
+        MD5_STEP(MD5_I, d, a, b, c, m[7], 0x432aff97, 10)
+        MD5_STEP(MD5_I, c, d, a, b, m[14], 0xab9423a7, 15)
+        MD5_STEP(MD5_I, b, c, d, a, m[5], 0xfc93a039, 21)
+        MD5_STEP(MD5_I, a, b, c, d, m[12], 0x655b59c3, 6)
+        MD5_STEP(MD5_I, d, a, b, c, m[3], 0x8f0ccc92, 10)
+        MD5_STEP(MD5_I, c, d, a, b, m[10], 0xffeff47d, 15)
+        MD5_STEP(MD5_I, b, c, d, a, m[1], 0x85845dd1, 21)
+        MD5_STEP(MD5_I, a, b, c, d, m[8], 0x6fa87e4f, 6)
+        MD5_STEP(MD5_I, d, a, b, c, m[15], 0xfe2ce6e0, 10)
+        MD5_STEP(MD5_I, c, d, a, b, m[6], 0xa3014314, 15)
+        MD5_STEP(MD5_I, b, c, d, a, m[13], 0x4e0811a1, 21)
+        MD5_STEP(MD5_I, a, b, c, d, m[4], 0xf7537e82, 6)
+        MD5_STEP(MD5_I, d, a, b, c, m[11], 0xbd3af235, 10)
+        MD5_STEP(MD5_I, c, d, a, b, m[2], 0x2ad7d2bb, 15)
+        MD5_STEP(MD5_I, b, c, d, a, m[9], 0xeb86d391, 21)
+
+        a += aa;
+        b += bb;
+        c += cc;
+        d += dd;
+    }
+    state[0] = a;
+    state[1] = b;
+    state[2] = c;
+    state[3] = d;
+}
+
+#undef MD5_F
+#undef MD5_H
+#undef MD5_H2
+#undef MD5_I
+#undef MD5_STEP
+#undef MD5_STEP_G
+
+// RFC 1321's final step over the bytes that did not fill a block: 0x80, zeros to 56 modulo 64, the
+// bit count as 8 little-endian bytes; then the state as the 16 digest bytes.
+void finishTail(uint32_t state[4], const unsigned char* tail, std::size_t tailLength, uint64_t bits,
+                unsigned char digest[16]) {
+    unsigned char last[128];
+    const std::size_t blocks = tailLength < 56 ? 1 : 2;
+    std::memcpy(last, tail, tailLength);
+    last[tailLength] = 0x80;
+    std::memset(last + tailLength + 1, 0, blocks * 64 - 8 - tailLength - 1);
+    storeLe32(last + blocks * 64 - 8, static_cast<uint32_t>(bits));
+    storeLe32(last + blocks * 64 - 4, static_cast<uint32_t>(bits >> 32));
+    transformBlocks(state, last, blocks);
+    for (int i = 0; i < 4; ++i)
+        storeLe32(digest + i * 4, state[i]);
+}
+
+// The whole digest of bytes in one pass: whole blocks read in place, only the tail copied.
+void digestWhole(const std::string& text, uint32_t state[4], unsigned char digest[16]) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t whole = text.size() / 64;
+    transformBlocks(state, bytes, whole);
+    finishTail(state, bytes + whole * 64, text.size() % 64, uint64_t(text.size()) << 3, digest);
+}
+
+std::string hexOf(const unsigned char digest[16]) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        hex[i * 2] = digits[digest[i] >> 4];
+        hex[i * 2 + 1] = digits[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+constexpr uint32_t kInitialState[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
 } // namespace
 
-Md5Digest::Md5Digest() : _state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
+Md5Digest::Md5Digest() : _state{kInitialState[0], kInitialState[1], kInitialState[2], kInitialState[3]} {}
 
 Md5Digest::Md5Digest(const std::string& text) : Md5Digest() {
-    update(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    finalize();
-}
-
-void Md5Digest::transform(const unsigned char block[64]) {
-    uint32_t m[16];
-    for (int i = 0; i < 16; ++i)
-        m[i] = uint32_t(block[i * 4]) | uint32_t(block[i * 4 + 1]) << 8 | uint32_t(block[i * 4 + 2]) << 16 |
-               uint32_t(block[i * 4 + 3]) << 24;
-
-    uint32_t a = _state[0], b = _state[1], c = _state[2], d = _state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (b & d) | (c & ~d);
-            g = (5 * i + 1) & 15;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) & 15;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) & 15;
-        }
-        const uint32_t next = d;
-        d = c;
-        c = b;
-        b = b + rotateLeft(a + f + kSine[i] + m[g], kShift[i]);
-        a = next;
-    }
-    _state[0] += a;
-    _state[1] += b;
-    _state[2] += c;
-    _state[3] += d;
+    digestWhole(text, _state, _digest);
+    _finished = true;
 }
 
 void Md5Digest::update(const unsigned char* bytes, std::size_t length) {
@@ -85,46 +187,38 @@ void Md5Digest::update(const unsigned char* bytes, std::size_t length) {
     _count[0] = static_cast<uint32_t>(bits);
     _count[1] = static_cast<uint32_t>(bits >> 32);
 
-    std::size_t done = 0;
-    const std::size_t room = 64 - index;
-    if (length >= room) {
+    if (index) {
+        const std::size_t room = 64 - index;
+        if (length < room) {
+            std::memcpy(_buffer + index, bytes, length);
+            return;
+        }
         std::memcpy(_buffer + index, bytes, room);
-        transform(_buffer);
-        for (done = room; done + 64 <= length; done += 64)
-            transform(bytes + done);
-        index = 0;
+        transformBlocks(_state, _buffer, 1);
+        bytes += room;
+        length -= room;
     }
-    std::memcpy(_buffer + index, bytes + done, length - done);
+    transformBlocks(_state, bytes, length / 64);
+    std::memcpy(_buffer, bytes + length / 64 * 64, length % 64);
 }
 
 void Md5Digest::finalize() {
     if (_finished) return;
-    unsigned char bitCount[8];
-    encodeLittleEndian(bitCount, _count, 2);
-
-    static const unsigned char padding[64] = {0x80};
-    const std::size_t index = (_count[0] >> 3) & 0x3F;
-    const std::size_t padLength = index < 56 ? 56 - index : 120 - index;
-    update(padding, padLength);
-    update(bitCount, 8);
-    encodeLittleEndian(_digest, _state, 4);
-
+    const uint64_t bits = uint64_t(_count[1]) << 32 | _count[0];
+    finishTail(_state, _buffer, (_count[0] >> 3) & 0x3F, bits, _digest);
     std::memset(_buffer, 0, sizeof _buffer);
     _count[0] = _count[1] = 0;
     _finished = true;
 }
 
 std::string Md5Digest::hexDigest() const {
-    if (!_finished) return std::string();
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        hex[i * 2] = digits[_digest[i] >> 4];
-        hex[i * 2 + 1] = digits[_digest[i] & 0x0F];
-    }
-    return hex;
+    return _finished ? hexOf(_digest) : std::string();
 }
 
 std::string Md5Hex(const std::string& text) {
-    return Md5Digest(text).hexDigest();
+    // The same digest as Md5Digest(text), without the object's buffers.
+    uint32_t state[4] = {kInitialState[0], kInitialState[1], kInitialState[2], kInitialState[3]};
+    unsigned char digest[16];
+    digestWhole(text, state, digest);
+    return hexOf(digest);
 }

@@ -18,8 +18,6 @@ class Md5Digest {
     std::string hexDigest() const;
 
   private:
-    void transform(const unsigned char block[64]);
-
     bool _finished = false;
     unsigned char _buffer[64] = {};
     uint32_t _count[2] = {0, 0};

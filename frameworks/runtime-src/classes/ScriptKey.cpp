@@ -46,7 +46,8 @@ std::string readWholeFile(const std::string& name) {
 
 std::string findScriptKeyInJson(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
+    // Iterative: a deeply nested file cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError()) {
         const std::string inner = unscramble(text);
         return inner.empty() ? std::string() : findScriptKeyInJson(inner);

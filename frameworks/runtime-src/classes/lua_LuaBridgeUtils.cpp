@@ -3,6 +3,7 @@
 #include <string>
 
 #include "LuaBindingErrors.h"
+#include "LuaBindingSupport.h"
 #include "LuaBridgeUtils.h"
 #include "LuaClassRegistration.h"
 
@@ -23,17 +24,19 @@ int lua_luagridgeutil_LuaBridgeUtils_doDataDecrypt(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
         return luaL_error(L, LUA_BINDING_ERR_ARG_COUNT_ALT, "LuaBridgeUtils:doDataDecrypt", argc, 1);
-    bool ok;
-    {
-        std::string text;
-        ok = luaval_to_std_string(L, 2, &text, "LuaBridgeUtils:doDataDecrypt");
-        if (ok) {
-            const std::string plain = LuaBridgeUtils::doDataDecrypt(text);
-            lua_pushlstring(L, plain.data(), plain.size());
-        }
-    }
-    if (!ok)
-        return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, "lua_luagridgeutil_LuaBridgeUtils_doDataDecrypt");
+    LuaNativeFault fault;
+    std::string plain;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string text;
+            if (!luaval_to_std_string(L, 2, &text, "LuaBridgeUtils:doDataDecrypt")) return false;
+            plain = LuaBridgeUtils::doDataDecrypt(text);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok)
+        return luaBindingRaise(L, outcome, "lua_luagridgeutil_LuaBridgeUtils_doDataDecrypt", fault);
+    lua_pushlstring(L, plain.data(), plain.size());
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "CCArmatureDisplay.h"
 #include "LuaBindingErrors.h"
+#include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
 #include "LuaEngine.h"
 #include "base/EventCustom.h"
@@ -22,13 +23,14 @@ int lua_setAnimationEventListener(lua_State* L) {
     if (tolua_isusertype(L, 1, "CCArmatureDisplay", 0, &err))
         display = static_cast<dragonBones::CCArmatureDisplay*>(tolua_tousertype(L, 1, nullptr));
     if (!display) return luaL_error(L, LUA_BINDING_ERR_INVALID_COBJ, "lua_setAnimationEventListener");
-    bool ok;
-    {
-        std::string eventType;
-        ok = luaval_to_std_string(L, 2, &eventType, "CCArmatureDisplay:setAnimationEventListener");
-        if (ok) {
-            // A new id on every call; 0 when the handler is no function, whose events then reach nothing.
-            const int handler = toluafix_ref_function(L, 3, 0);
+    // A new id on every call; 0 when the handler is no function, whose events then reach nothing.
+    const int handler = lua_isnil(L, 2) || lua_isstring(L, 2) ? toluafix_ref_function(L, 3, 0) : 0;
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string eventType;
+            if (!luaval_to_std_string(L, 2, &eventType, "CCArmatureDisplay:setAnimationEventListener"))
+                return false;
             display->getEventDispatcher()->addCustomEventListener(
                 eventType, [handler](cocos2d::EventCustom* event) {
                     const auto* object = static_cast<const dragonBones::EventObject*>(event->getUserData());
@@ -38,9 +40,11 @@ int lua_setAnimationEventListener(lua_State* L) {
                     stack->pushString(object->type.c_str());
                     stack->executeFunctionByHandler(handler, 2);
                 });
-        }
-    }
-    if (!ok) return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, "lua_setAnimationEventListener");
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok)
+        return luaBindingRaise(L, outcome, "lua_setAnimationEventListener", fault);
     return 0;
 }
 

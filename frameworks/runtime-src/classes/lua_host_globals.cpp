@@ -1,4 +1,5 @@
-// These bindings raise no Lua error, so C++ strings may live in their frames.
+// These bindings raise no Lua error: arguments are read as plain values, the C++ work runs through
+// the native-work runner (a C++ exception gives no result), results are pushed after it.
 #include "lua_host_globals.h"
 
 #include <string>
@@ -6,6 +7,7 @@
 #include "AppDelegate.h"
 #include "DirectoryRemover.h"
 #include "HostClock.h"
+#include "LuaBindingSupport.h"
 #include "LuaHostArgs.h"
 #include "ValueFile.h"
 #include "base/Log.h"
@@ -17,22 +19,37 @@ extern "C" {
 #include <lua.h>
 }
 
+namespace {
+
+// Runs the C++ work; false when it threw (the binding then gives no result).
+template <class Body> bool runNative(Body&& body) {
+    LuaNativeFault fault;
+    return luaBindingRunNative(
+               [&] {
+                   body();
+                   return true;
+               },
+               fault) == LuaNativeOutcome::Ok;
+}
+
+} // namespace
+
 // readByDecrypt(file, key) -> text ("" when absent)
 int lua_host_readByDecrypt(lua_State* L) {
-    std::string file, key;
-    if (lua_gettop(L) != 2 || !hostTextArg(L, 1, &file) || !hostTextArg(L, 2, &key)) return 0;
-    const std::string text = ValueFile::read(file, key);
+    Text file, key;
+    if (lua_gettop(L) != 2 || !textArg(L, 1, &file) || !textArg(L, 2, &key)) return 0;
+    std::string text;
+    if (!runNative([&] { text = ValueFile::read(file.str(), key.str()); })) return 0;
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 
 // saveByEncrypt(file, key, value)
 int lua_host_saveByEncrypt(lua_State* L) {
-    std::string file, key, value;
-    if (lua_gettop(L) != 3 || !hostTextArg(L, 1, &file) || !hostTextArg(L, 2, &key) ||
-        !hostTextArg(L, 3, &value))
+    Text file, key, value;
+    if (lua_gettop(L) != 3 || !textArg(L, 1, &file) || !textArg(L, 2, &key) || !textArg(L, 3, &value))
         return 0;
-    ValueFile::save(file, key, value);
+    runNative([&] { ValueFile::save(file.str(), key.str(), value.str()); });
     return 0;
 }
 
@@ -54,26 +71,30 @@ int lua_host_removebackgroundcallback(lua_State*) {
 
 // onUpDateBaseApp(path) -> true: opens the folder in the system's file manager.
 int lua_host_onUpDateBaseApp(lua_State* L) {
-    std::string path;
-    if (!hostTextArg(L, 1, &path)) return 0;
-    os::openFolder(path);
+    Text path;
+    if (!textArg(L, 1, &path)) return 0;
+    runNative([&] { os::openFolder(path.str()); });
     lua_pushboolean(L, 1);
     return 1;
 }
 
 // createDirectory(path) -> boolean; missing parents are created too.
 int lua_host_createDirectory(lua_State* L) {
-    std::string path;
-    if (!hostTextArg(L, 1, &path)) return 0;
-    lua_pushboolean(L, cocos2d::FileUtils::getInstance()->createDirectory(path) ? 1 : 0);
+    Text path;
+    if (!textArg(L, 1, &path)) return 0;
+    bool created = false;
+    runNative([&] { created = cocos2d::FileUtils::getInstance()->createDirectory(path.str()); });
+    lua_pushboolean(L, created ? 1 : 0);
     return 1;
 }
 
 // removeDirectory(path) -> boolean
 int lua_host_removeDirectory(lua_State* L) {
-    std::string path;
-    if (!hostTextArg(L, 1, &path)) return 0;
-    lua_pushboolean(L, DirectoryRemover::removeDirectory(path) ? 1 : 0);
+    Text path;
+    if (!textArg(L, 1, &path)) return 0;
+    bool removed = false;
+    runNative([&] { removed = DirectoryRemover::removeDirectory(path.str()); });
+    lua_pushboolean(L, removed ? 1 : 0);
     return 1;
 }
 
@@ -85,9 +106,9 @@ int lua_host_currentTime(lua_State* L) {
 
 // nativeMessageBox(message, title)
 int lua_host_nativeMessageBox(lua_State* L) {
-    std::string message, title;
-    if (lua_gettop(L) != 2 || !hostTextArg(L, 1, &message) || !hostTextArg(L, 2, &title)) return 0;
-    cocos2d::MessageBox(message.c_str(), title.c_str());
+    Text message, title;
+    if (lua_gettop(L) != 2 || !textArg(L, 1, &message) || !textArg(L, 2, &title)) return 0;
+    runNative([&] { cocos2d::MessageBox(message.str().c_str(), title.str().c_str()); });
     return 0;
 }
 

@@ -157,14 +157,22 @@ int SimulatorWin::run() {
     createDelegate();
     RuntimeEngine::getInstance()->setProjectConfig(_project);
     openWindow();
-    return cocos2d::Application::getInstance()->run();
+    return runAndQuit();
 }
 
 int SimulatorWin::runFromCurrentDirectory() {
     loadSettingsFromCurrentDirectory();
     createDelegate();
     openWindow();
-    return cocos2d::Application::getInstance()->run();
+    return runAndQuit();
+}
+
+int SimulatorWin::runAndQuit() {
+    const int code = cocos2d::Application::getInstance()->run();
+    // The delegate goes before the program's exit, and with it every worker thread.
+    delete _app;
+    _app = nullptr;
+    return code;
 }
 
 void SimulatorWin::loadSettingsFromCurrentDirectory() {

@@ -69,6 +69,8 @@ class SimulatorWin {
     void openWindow();
 
   private:
+    // The engine's main loop, then the delegate's end (which stops every worker); the exit code.
+    int runAndQuit();
     void openDebugLog();
     void onMenuEvent(cocos2d::EventCustom* event);
     void onDropEvent(cocos2d::EventCustom* event);

@@ -107,6 +107,8 @@ TEST_F(LuaModule, ResultsConversionsAndChaining) {
                   "assert(game.MathAide:CalcDistance(3, 4, 0, 0) == 5)\n"
                   "assert(game.NewPathManager:Release() == game.NewPathManager)\n"
                   "local ok, e = pcall(m.clearPathFile, m)\n"
-                  "assert(e == \"invalid 'cobj' in function 'lua_game_fishgame2d_NewPathManager_clearPathFile': the object is gone (destroyed at the end of its frame unless retained, or released)\", e)\n"),
+                  "assert(e == \"invalid 'cobj' in function 'lua_game_fishgame2d_NewPathManager_clearPathFile': "
+                  "the object is gone (released, kept past its frame without retain, or kept past the callback "
+                  "that was given it)\", e)\n"),
               "");
 }

@@ -166,6 +166,22 @@ TEST_F(JsonPaths, PlacementInterpolatesBetweenTimedPoints) {
     manager->Update(0, nullptr, 40, 0, 500, 0, 1000, false, 0, 0, 0);
 }
 
+// A turn of exactly 270 degrees either way is taken the short way round (by 90 the other way); 269
+// is turned as it is.
+TEST_F(JsonPaths, TurnsOf270DegreesWrapAtTheBoundary) {
+    WriteText(dir.file("42.json"), "[[[0, 0, 0, 0], [0, 0, 270, 1]], [[0, 0, 270, 0], [0, 0, 0, 1]], "
+                                   "[[0, 0, 0, 0], [0, 0, 269, 1]]]");
+    manager->LoadSinglePhasePathFile(dir.file("42.json"));
+    const struct {
+        int index;
+        float rotation;
+    } cases[] = {{0, 45}, {1, -315}, {2, -134.5f}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Place(0, 42, c.index, 500)) << c.index;
+        EXPECT_NEAR(node->getRotation(), c.rotation, 1e-3) << c.index;
+    }
+}
+
 TEST_F(JsonPaths, FlippedPlacementMirrorsTheOffsetsToo) {
     manager->SetScreen(800, 600);
     EXPECT_EQ(manager->GetScreenWidth(), 800);

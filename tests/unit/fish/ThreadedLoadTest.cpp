@@ -132,3 +132,19 @@ TEST_F(PathLoadThreaded, ReleaseWaitsForLoadsUnderWay) {
     // Its reports still arrive, later, on the main thread.
     PumpUntil([&] { return reports == kFiles; });
 }
+
+// At quit a load under way stops after its current file: the release returns at once, and no report
+// follows it.
+TEST_F(PathLoadThreaded, ReleaseAtQuitStopsLoadsUnderWay) {
+    WritePointFile(dir.file("one.bin"), Ramp(500));
+    const std::vector<std::string> files(100000, dir.file("one.bin"));
+    int reports = 0;
+    bool done = false;
+    manager->ThreadLoadMutiPhasePathFiles(files, [&](int, int) { ++reports; }, [&] { done = true; });
+    NewPathManager::ReleaseAtQuit();
+    cocos2d::Scheduler* scheduler = cocos2d::Director::getInstance()->getScheduler();
+    for (int frame = 0; frame < 10; ++frame) scheduler->update(0);
+    EXPECT_LT(reports, 100000);
+    EXPECT_FALSE(done) << "a stopped load does not say it is done";
+    manager = NewPathManager::GetInstance();
+}

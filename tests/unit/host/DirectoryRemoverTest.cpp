@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -42,6 +47,64 @@ TEST(DirectoryRemover, KeepsDotEntriesNeverFollowsLinksAndKeepsTheCurrentFolder)
           "remove dir: " + root + "/keep\n", "remove file: " + root + "/link\n"})
         EXPECT_NE(printed.find(line), std::string::npos) << line << "in\n" << printed;
     EXPECT_EQ(printed.find(".hidden"), std::string::npos);
+}
+
+// Runs check in a child process where folder permissions bind (a root test run becomes "nobody"
+// there, after the tree has been handed to it); true when check held.
+bool inUnprivilegedChild(const std::string& tree, bool (*check)(const std::string&)) {
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const auto& entry : fs::recursive_directory_iterator(tree))
+            if (lchown(entry.path().c_str(), 65534, 65534) != 0) return false;
+        if (lchown(tree.c_str(), 65534, 65534) != 0) return false;
+        // The test folder above is the runner's own; the child only passes through it.
+        if (chmod(fs::path(tree).parent_path().c_str(), 0755) != 0) return false;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        _exit(check(tree) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool nestedFolderThatCannotBeEntered(const std::string& tree) {
+    const std::string locked = tree + "/locked";
+    chmod(locked.c_str(), 0);
+    testing::internal::CaptureStdout();
+    const bool result = DirectoryRemover::removeDirectory(tree);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    chmod(locked.c_str(), 0700);
+    const bool ok = result && printed.find("chdir failed: " + locked + "\n") != std::string::npos &&
+                    printed.find("remove file: " + tree + "/open/f.txt\n") != std::string::npos &&
+                    fs::exists(locked + "/kept.txt") && !fs::exists(tree + "/open");
+    if (!ok) std::fprintf(stderr, "result %d, printed:\n%s", result, printed.c_str());
+    return ok;
+}
+
+bool givenFolderThatCannotBeEntered(const std::string& tree) {
+    chmod(tree.c_str(), 0);
+    testing::internal::CaptureStdout();
+    const bool result = DirectoryRemover::removeDirectory(tree);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    chmod(tree.c_str(), 0700);
+    const bool ok = !result && printed == "chdir failed: " + tree + "\n";
+    if (!ok) std::fprintf(stderr, "result %d, printed:\n%s", result, printed.c_str());
+    return ok;
+}
+
+// A folder that cannot be entered, nested or the one given, is said with "chdir failed"; the others
+// go on being removed. The folder given reports false, since nothing in it could be removed.
+TEST(DirectoryRemover, FoldersThatCannotBeEnteredAreSaid) {
+    TestDir dir;
+    dir.write("tree/locked/kept.txt", "k");
+    dir.write("tree/open/f.txt", "f");
+    EXPECT_TRUE(inUnprivilegedChild(dir.file("tree"), nestedFolderThatCannotBeEntered));
+    dir.write("given/kept.txt", "k");
+    EXPECT_TRUE(inUnprivilegedChild(dir.file("given"), givenFolderThatCannotBeEntered));
 }
 
 TEST(DirectoryRemover, RemovesAWholeTreeWithoutDotEntries) {

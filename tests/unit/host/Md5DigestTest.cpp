@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 
 #include "Md5Digest.h"
 
@@ -55,6 +60,34 @@ TEST(Md5Digest, BytesAfterZeroCountAndUpdatesMayBeSplit) {
     EXPECT_EQ(once, Md5Hex(text));
     EXPECT_EQ(once.size(), 32u);
     EXPECT_EQ(once.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+}
+
+// Every length from 0 to 1100 (all block and padding boundaries several times), at an offset that
+// leaves the bytes unaligned, one-shot and fed in random pieces, against OpenSSL's MD5.
+TEST(Md5Digest, SameAsOpensslForEveryLengthAndSplit) {
+    std::mt19937 random(777);
+    std::string bytes(1101 + 3, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    for (size_t length = 0; length <= 1100; ++length) {
+        const std::string text = bytes.substr(3, length);
+        unsigned char digest[MD5_DIGEST_LENGTH];
+        MD5(reinterpret_cast<const unsigned char*>(bytes.data()) + 3, length, digest);
+        static const char digits[] = "0123456789ABCDEF";
+        std::string expected;
+        for (unsigned char b : digest)
+            expected += std::string{digits[b >> 4], digits[b & 15]};
+        EXPECT_EQ(Md5Hex(text), expected) << length << " bytes";
+
+        Md5Digest pieces;
+        for (size_t at = 0; at < length;) {
+            const size_t piece = std::min<size_t>(length - at, random() % 130);
+            pieces.update(reinterpret_cast<const unsigned char*>(bytes.data()) + 3 + at, piece);
+            at += piece;
+        }
+        pieces.finalize();
+        EXPECT_EQ(pieces.hexDigest(), expected) << length << " bytes in pieces";
+    }
 }
 
 } // namespace

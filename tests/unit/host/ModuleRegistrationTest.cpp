@@ -80,7 +80,7 @@ TEST(ModuleRegistration, RunsEveryStepInItsFixedOrder) {
         "registry:BaseFactory", "registry:Animation", "registry:CCFactory", "registry:CCSlot",
         "registry:Armature", "registry:WorldClock", "registry:CCArmatureDisplay", "registry:Bone",
         "registry:LuaBridgeUtils",
-        // 15. the global host functions that this build has, in their table's order.
+        // 15. the 23 global host functions, in their table's order.
         "checkData", "GetMachineID", "copyToClipboard", "getStringFromClipBoard", "md5",
         "readByDecrypt", "saveByEncrypt", "loadImageByte", "cleanImageByte", "downFileAsync", "unZipAsync",
         "setbackgroundcallback", "removebackgroundcallback", "onUpDateBaseApp", "createDirectory",

@@ -47,4 +47,27 @@ TEST(MultiPlatformNotify, WithoutTheTableOrCallbackNothingHappens) {
     cocos2d::AutoreleasePool::getInstance()->clear();
 }
 
+// Reads whose metamethods raise run outside any protected call here: they count as no callback
+// instead of ending the process; a callback behind an __index that answers is called.
+TEST(MultiPlatformNotify, RaisingMetamethodsCountAsNoCallback) {
+    auto* engine = cocos2d::LuaEngine::getInstance();
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    const int top = lua_gettop(L);
+    ASSERT_EQ(engine->executeString("screen = 0\n"
+                                    "MultiPlatform = setmetatable({}, {__index = function(t, k)\n"
+                                    "  if k == 'callbackOnScreenChanged' then return function(_, n) screen = screen + n end end\n"
+                                    "  error('no ' .. k) end})"),
+              0);
+    notifyShaking();
+    notifyScreenChanged();
+    EXPECT_EQ(globalNumber("screen"), 1);
+    ASSERT_EQ(engine->executeString("setmetatable(_G, {__index = function(_, k) error('undeclared ' .. k) end})\n"
+                                    "MultiPlatform = nil"),
+              0);
+    notifyShaking();
+    EXPECT_EQ(lua_gettop(L), top);
+    cocos2d::LuaEngine::destroyInstance();
+    cocos2d::AutoreleasePool::getInstance()->clear();
+}
+
 } // namespace

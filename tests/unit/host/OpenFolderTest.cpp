@@ -8,6 +8,7 @@
 
 #include "TestDir.h"
 #include "lua_host_globals.h"
+#include "os.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -16,6 +17,25 @@ extern "C" {
 }
 
 namespace {
+
+size_t threadCount() {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+// A started program is handed off (init reaps it): no thread of ours waits on it, so none is left
+// running at exit; a program that is not there is reported.
+TEST(HostStartProcess, ProgramIsHandedOffWithoutAWaitingThread) {
+    const size_t before = threadCount();
+    EXPECT_TRUE(os::startProcess({"sh", "-c", "exec sleep 2 >/dev/null 2>&1 </dev/null"}));
+    EXPECT_EQ(threadCount(), before);
+    EXPECT_FALSE(os::startProcess({"no-such-program-here"}));
+    EXPECT_FALSE(os::startProcess({}));
+}
 
 // onUpDateBaseApp hands the folder to the file manager as one argument: a name that a shell would
 // split or run (spaces, ";", "$(...)", quotes) must arrive unchanged.

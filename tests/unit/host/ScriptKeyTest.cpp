@@ -119,6 +119,13 @@ TEST_F(ScriptKeyTest, MaterialWithZeroByteIsDigestedWholeButSignsOnlyItsStart) {
     cocos2d::AutoreleasePool::getInstance()->clear();
 }
 
+TEST(ScriptKeyDerivation, DeeplyNestedJsonIsReadWithoutExhaustingTheStack) {
+    const int depth = 200000;
+    const std::string text =
+        R"({"deep": )" + std::string(depth, '[') + std::string(depth, ']') + R"(, "xxteaKey": "material"})";
+    EXPECT_EQ(findScriptKeyInJson(text), "material");
+}
+
 TEST(ScriptKeyDerivation, KeyIsDrawnFromTheAlphabet) {
     const std::string alphabet = build_settings::kScriptKeyAlphabet;
     for (const std::string& material : {std::string("material"), std::string("\x80mid\xff"), std::string()}) {

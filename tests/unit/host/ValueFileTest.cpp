@@ -65,4 +65,39 @@ TEST_F(ValueFileTest, ShortOrForeignEntriesReadAsEmpty) {
     EXPECT_EQ(ValueFile::read("odd.plist", "text"), "");
 }
 
+// A real outside the int range is a byte by a defined rule: truncated, then its low bits (1e20 ends in
+// the byte 0, which ends the text; -10000000184 ends in 0x48, "H").
+TEST_F(ValueFileTest, RealsOutsideTheIntRangeTakeTheirLowBits) {
+    std::string zeros;
+    for (int i = 0; i < 4; ++i)
+        zeros += "<integer>0</integer>";
+    _dir.write("big.plist", "<plist><dict><key>k</key><array>" + zeros +
+                                "<real>104</real><real>1e20</real><real>105</real></array>"
+                                "<key>h</key><array>" + zeros + "<real>-10000000184</real><real>nan</real>"
+                                "</array></dict></plist>");
+    EXPECT_EQ(ValueFile::read("big.plist", "k"), "h");
+    EXPECT_EQ(ValueFile::read("big.plist", "h"), "H");
+    EXPECT_EQ(cocos2d::Value(3e9).asInt(), -1294967296);
+    EXPECT_EQ(cocos2d::Value(-4294967297.5).asInt(), -1);
+    EXPECT_EQ(cocos2d::Value(1e300).asInt(), 0);
+}
+
+// Nesting beyond the limit is refused like an unreadable file instead of exhausting the stack.
+TEST_F(ValueFileTest, DeeplyNestedFileReadsAsEmpty) {
+    const int depth = 20000;
+    std::string nested;
+    for (int i = 0; i < depth; ++i)
+        nested += "<array>";
+    for (int i = 0; i < depth; ++i)
+        nested += "</array>";
+    _dir.write("deep.plist", "<plist><dict><key>d</key>" + nested + "<key>k</key><array>"
+                             "<integer>0</integer><integer>0</integer><integer>0</integer><integer>0</integer>"
+                             "<integer>104</integer></array></dict></plist>");
+    EXPECT_EQ(ValueFile::read("deep.plist", "k"), "");
+    _dir.write("fine.plist", "<plist><dict><key>d</key><array><array><array/></array></array><key>k</key><array>"
+                             "<integer>0</integer><integer>0</integer><integer>0</integer><integer>0</integer>"
+                             "<integer>104</integer></array></dict></plist>");
+    EXPECT_EQ(ValueFile::read("fine.plist", "k"), "h") << "ordinary nesting still reads";
+}
+
 } // namespace

@@ -127,6 +127,18 @@ TEST_F(CCmdData, AutoGrowNeverPasses65535) {
     EXPECT_EQ(other->pushString("a", 1, 32767), 65534);
 }
 
+// A field of 0 units (also a count like 65536 cut to 16 bits) appends nothing and converts nothing.
+TEST_F(CCmdData, ZeroUnitStringFieldIsEmpty) {
+    for (bool autoGrow : {true, false}) {
+        CCmd_Data* data = CCmd_Data::create(autoGrow ? 0 : 4);
+        const uint16_t word = 7;
+        data->append(&word, sizeof word);
+        EXPECT_EQ(data->pushString("abc", 3, 0), 2) << autoGrow;
+        EXPECT_EQ(data->pushString("abc", 3, static_cast<uint16_t>(65536)), 2) << autoGrow;
+        EXPECT_EQ(data->m_wPosition, 2);
+    }
+}
+
 TEST_F(CCmdData, Strings) {
     struct PushCase {
         const char* text;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CClientKernel.h"
 #include "KernelInterfaces.h"
 #include "KernelMessage.h"
 #include "LuaEngine.h"
 #include "base/AutoreleasePool.h"
+#include "lua_client_kernel.h"
 #include "lua_client_socket.h"
 #include "lua_cmd_data.h"
 #include "lua_integer64.h"
@@ -36,6 +39,7 @@ class ClientKernel : public ::testing::Test {
     }
 
     void SetUp() override {
+        m_bridge.SetHandlerCaller(luaKernelHandlerCaller());
         ASSERT_EQ(Run(R"(
             calls = {}
             function onCmd(data)
@@ -102,8 +106,9 @@ TEST_F(ClientKernel, EveryKindReachesItsHandler) {
         {kMsgSocketData, 9, 10, nullptr, 0, false, "9,10 len=0 cur=0 bytes= read=nil"},
         {kMsgSocketClosed, 5, 5, nullptr, 0, false, "0,3 len=0 cur=0 bytes= read=nil"},
         {kMsgSocketStatus, 0x1234, 0, nullptr, 0, false, "0,2 len=2 cur=0 bytes=3412 read=52"},
+        // A progress report keeps the asset's handler; the extraction's one message is its last.
+        {kMsgDownload, 1, 50, nullptr, 0, true, "1 50"},
         {kMsgUnzip, uint16_t(-1), 0, nullptr, 0, true, "65535 0"},
-        {kMsgDownload, 3, 100, nullptr, 0, true, "3 100"},
         {7, 1, 1, nullptr, 0, false, ""},
         {0, 1, 1, nullptr, 0, false, ""},
     };
@@ -163,6 +168,38 @@ TEST_F(ClientKernel, ExtractionHandlerIsReleasedAfterItsMessage) {
     kernel->PushMessage(kMsgUnzip, uint32_t(m_assetHandler), 1, 0, nullptr, 0);
     m_bridge.PumpKernel(0);
     EXPECT_EQ(Calls(), "") << "a released id calls nothing";
+}
+
+// The kernel's log lines, to see a service reach the release list.
+struct LogLines : ILog {
+    void Log(const char* text) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+};
+
+// The script's reference is given up once: further closes in the same frame leave the autorelease
+// pool's reference alone (ASan reports the pool's release of a freed wrapper otherwise). A wrapper
+// that never connected hands its service to the kernel when it goes, so the service is destroyed.
+TEST_F(ClientKernel, ScriptSocketReleasesOnceAndFreesANeverConnectedService) {
+    const char* const sequences[] = {
+        "s:closeSocket(); s:closeSocket()",
+        "s:relaseSocket(); s:closeSocket()",
+        "s:closeSocket(); s:relaseSocket()",
+        "s:relaseSocket(); s:relaseSocket()",
+        "s:closeSocket()",
+    };
+    LogLines log;
+    GetTulvanKernel()->SetLog(&log);
+    for (const char* sequence : sequences) {
+        log.lines.clear();
+        std::string code = std::string("local s = CClientSocket:createSocket(function() end); ") + sequence;
+        EXPECT_EQ(Run(code.c_str()), 0) << sequence;
+        cocos2d::AutoreleasePool::getInstance()->clear();
+        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "m_pCashList push_back"), 1) << sequence;
+        m_bridge.PumpKernel(0);
+        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "didnot delete cash"), 0)
+            << sequence << ": the service is destroyed on the next frame";
+    }
+    GetTulvanKernel()->SetLog(nullptr);
 }
 
 } // namespace

@@ -69,4 +69,12 @@ TEST(Converters, GbkFamilyAndUnknownCharset) {
     EXPECT_EQ(ConvertCharset("NO-SUCH-SET", "UTF-8", "a", 1, out, sizeof out), -1);
 }
 
+// Without an output area non-empty input fails instead of reaching iconv, which aborts on it.
+TEST(Converters, MissingOutputAreaFailsNonEmptyInput) {
+    EXPECT_FALSE(Utf8ToUtf16Le("abc", 3, nullptr, 0));
+    EXPECT_FALSE(Utf16LeToUtf8("a\0", 2, nullptr, 0));
+    EXPECT_EQ(ConvertUtf8ToGbk("abc", 3, nullptr, 0), -1);
+    EXPECT_TRUE(Utf8ToUtf16Le("", 0, nullptr, 0)) << "nothing to convert is not a failure";
+}
+
 } // namespace

@@ -90,33 +90,40 @@ TEST(KernelQueue, NullReceiverDropsOnePerPass) {
     EXPECT_EQ(recorder.messages[0].id, 2u);
 }
 
-TEST(KernelQueue, ReleaseListWaitsForItsHead) {
+TEST(KernelQueue, ReleaseListAsksEveryEntry) {
     CTulvanKernel kernel;
     Recorder recorder;
     kernel.SetLog(&recorder);
     kernel.PushRelease(nullptr);
     EXPECT_TRUE(recorder.lines.empty()) << "null adds nothing and logs nothing";
 
-    bool firstGone = false, secondGone = false;
+    bool firstGone = false, secondGone = false, thirdGone = false;
     auto* first = new Waiting(&firstGone);
     auto* second = new Waiting(&secondGone);
+    auto* third = new Waiting(&thirdGone);
     second->agree = true;
     kernel.PushRelease(first);
     kernel.PushRelease(second);
-    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"m_pCashList push_back", "m_pCashList push_back"}));
+    kernel.PushRelease(third);
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>(3, "m_pCashList push_back")));
 
     kernel.DispatchMessages(&recorder, 3);
-    EXPECT_EQ(first->asked, 3) << "every pass examines the head";
-    EXPECT_EQ(second->asked, 0) << "entries behind the head wait";
-    EXPECT_EQ(recorder.lines.size(), 5u);
+    EXPECT_EQ(first->asked, 3) << "every pass asks every waiting entry";
+    EXPECT_EQ(third->asked, 3);
+    EXPECT_TRUE(secondGone) << "an entry behind one that never agrees is not held back";
+    EXPECT_EQ(recorder.lines.size(), 6u);
     EXPECT_EQ(recorder.lines.back(), "didnot delete cash");
 
+    third->agree = true;
+    kernel.DispatchMessages(&recorder, 0);
+    EXPECT_TRUE(thirdGone);
+    EXPECT_FALSE(firstGone);
     first->agree = true;
     kernel.DispatchMessages(&recorder, 0);
     EXPECT_TRUE(firstGone);
-    EXPECT_FALSE(secondGone);
+    size_t lines = recorder.lines.size();
     kernel.DispatchMessages(&recorder, 0);
-    EXPECT_TRUE(secondGone);
+    EXPECT_EQ(recorder.lines.size(), lines) << "an empty list logs nothing";
 }
 
 TEST(KernelQueueThreaded, FourPostersKeepTheirOrder) {

@@ -234,6 +234,36 @@ TEST_F(SocketServiceThreaded, FramingOfSplitAndJoinedPackets) {
     EXPECT_EQ(m_failures, 0);
 }
 
+// A burst far larger than one read, with bodies of every size up to the largest packet and heartbeats
+// among them: every packet is posted once, in order, with its body, however the reads cut the stream.
+TEST_F(SocketServiceThreaded, LongBurstsArePostedWholeAndInOrder) {
+    ConnectAndGreet();
+    std::vector<uint8_t> burst;
+    std::vector<std::vector<uint8_t>> bodies;
+    for (int i = 0; i < 400; ++i) {
+        const size_t size = i == 7 || i == 200 ? kMaxReceivePacketSize - kPacketHeaderSize : size_t(i * 37 % 301);
+        std::vector<uint8_t> body(size);
+        for (size_t k = 0; k < size; ++k)
+            body[k] = uint8_t(i + k * 13);
+        const auto packet = TestGameServer::Encode(uint16_t(1 + i), uint16_t(i % 5), body);
+        burst.insert(burst.end(), packet.begin(), packet.end());
+        bodies.push_back(body);
+        if (i % 50 == 0) {
+            const auto beat = TestGameServer::Encode(0, 1, {});
+            burst.insert(burst.end(), beat.begin(), beat.end());
+        }
+    }
+    ASSERT_TRUE(m_server.SendRaw(burst));
+    ASSERT_TRUE(Pump([this] { return m_messages.size() >= 400; }));
+    ASSERT_EQ(m_messages.size(), 400u);
+    for (int i = 0; i < 400; ++i) {
+        EXPECT_EQ(m_messages[size_t(i)].mainCmd, uint32_t(1 + i));
+        EXPECT_EQ(m_messages[size_t(i)].subCmd, uint32_t(i % 5));
+        EXPECT_EQ(m_messages[size_t(i)].data, bodies[size_t(i)]) << "packet " << i;
+    }
+    EXPECT_EQ(m_failures, 0);
+}
+
 TEST_F(SocketServiceThreaded, BadSizeEndsTheRunAsAReceiveFailure) {
     // Each bad size gets its own service; the fixture's is used for the first.
     const uint16_t sizes[] = {0, 7, 16385, 65535};
@@ -304,6 +334,33 @@ TEST_F(SocketServiceThreaded, ServerHeartbeatsSilenceTheClientButDoNotPreventThe
     EXPECT_TRUE(m_server.WaitForDisconnect(10s));
     EXPECT_EQ(m_server.Packets().size(), 1u) << "only the hello: the client sent no heartbeat of its own";
     EXPECT_TRUE(m_messages.empty()) << "server heartbeats never reach the script";
+}
+
+// Received data refreshes the receive time-out: a connection busy with data every 10 s stays up past
+// 90 s, though the client never sends a heartbeat of its own (the data keeps it quiet too).
+TEST_F(SocketServiceThreaded, BusyConnectionPastTheTimeoutStaysUp) {
+    ConnectAndGreet();
+    const int64_t start = m_clock.now;
+    for (int step = 1; step <= 12; ++step) {
+        m_clock.now = start + step * 10000;
+        ASSERT_TRUE(m_server.SendPacket(4, uint16_t(step), {1}));
+        ASSERT_TRUE(WaitTaken()) << step;
+    }
+    ASSERT_TRUE(Pump([this] { return m_messages.size() == 12; }));
+    EXPECT_EQ(m_failures, 0) << "120 s of data every 10 s";
+    EXPECT_EQ(m_server.Packets().size(), 1u) << "only the hello";
+}
+
+// At quit the kernel closes its services and waits for their receive threads: when Shutdown returns
+// the connection is closed and the service destroyed, with no thread left behind.
+TEST_F(SocketServiceThreaded, ShutdownClosesServicesAndEndsTheirThreads) {
+    ConnectAndGreet();
+    std::atomic<bool> idleGone{false};
+    new ProbeService(&m_kernel, m_clock.Function(), &idleGone); // never connected
+    m_kernel.Shutdown(10000);
+    EXPECT_TRUE(m_destroyed) << "the connected service is destroyed";
+    EXPECT_TRUE(idleGone) << "so is the one that never connected";
+    EXPECT_TRUE(m_server.WaitForDisconnect(10s));
 }
 
 TEST_F(SocketServiceThreaded, DelayTimeZeroOrNegativeSwitchesTheTimeoutOff) {

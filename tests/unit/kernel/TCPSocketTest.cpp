@@ -48,6 +48,21 @@ TEST(TCPSocket, DottedAndNamePathsReachTheServer) {
     }
 }
 
+// The receive loop polls once a pass with a wait of 100 microseconds: 50 polls of an idle connection
+// take far less than one poll of 100 milliseconds would.
+TEST(TCPSocket, PollOfAnIdleConnectionWaitsMicroseconds) {
+    TestGameServer server;
+    CTCPSocket socket;
+    ASSERT_TRUE(socket.OnEventSocketCreate(AF_INET, SOCK_STREAM, 0));
+    ASSERT_TRUE(socket.Connect("127.0.0.1", server.port()));
+    ASSERT_TRUE(server.WaitForClient(10s));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(socket.Poll(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(socket.OnEventSocketClose(), 0);
+}
+
 TEST(TCPSocket, RefusedAndUnresolvableHostsFail) {
     RefusingPort refusing;
     ASSERT_NE(refusing.port(), 0);

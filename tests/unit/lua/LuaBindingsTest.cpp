@@ -164,7 +164,8 @@ TEST_F(LuaBindings, CustomEventListenerCallsTheScript) {
     EXPECT_EQ(global("got"), "lua.test.event");
     // The event lived only during the dispatch.
     EXPECT_EQ(errorText("kept:getEventName()"),
-              "invalid 'cobj' in function 'lua_cocos2dx_EventCustom_getEventName'");
+              "invalid 'cobj' in function 'lua_cocos2dx_EventCustom_getEventName': the object is gone "
+              "(released, kept past its frame without retain, or kept past the callback that was given it)");
 
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("lua.test.event");
     EXPECT_EQ(run("assert(kept ~= nil); got = nil"), "");
@@ -234,4 +235,21 @@ TEST_F(LuaBindings, DrawingClasses) {
               "invalid arguments in function 'lua_cocos2dx_DrawNode_drawSolidPoly'");
     EXPECT_EQ(errorText("cc.Node:create():runAction(cc.Node:create())"),
               "invalid arguments in function 'lua_cocos2dx_Node_runAction'");
+}
+
+// A point whose __index raises makes the arguments invalid: the error comes after the native scope,
+// so nothing is skipped (LeakSanitizer saw each call's point vector lost before). A point whose
+// __index answers is read through it.
+TEST_F(LuaBindings, PointsWithMetamethodsNeverUnwindTheNativeScope) {
+    EXPECT_EQ(run("local bad = setmetatable({}, {__index = function() error('no field') end})\n"
+                  "local good = setmetatable({}, {__index = function(_, k) return k == 'x' and 3 or 4 end})\n"
+                  "local d = cc.DrawNode:create()\n"
+                  "for i = 1, 3000 do\n"
+                  "  local ok, message = pcall(d.drawSolidPoly, d, {cc.p(0, 0), cc.p(1, 1), bad}, 3, cc.c4f(1, 1, 1, 1))\n"
+                  "  assert(not ok and message:find('lua_cocos2dx_DrawNode_drawSolidPoly', 1, true), message)\n"
+                  "end\n"
+                  "assert(d:drawSolidPoly({cc.p(0, 0), good, cc.p(5, 0)}, 3, cc.c4f(1, 1, 1, 1)) == d)\n"
+                  "local ok = pcall(d.drawDot, d, bad, 1, cc.c4f(1, 1, 1, 1))\n"
+                  "assert(not ok)"),
+              "");
 }

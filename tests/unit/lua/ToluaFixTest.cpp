@@ -114,7 +114,9 @@ TEST_F(ToluaFixObjects, DestroyedObjectLeavesAUserdataThatFindsNothing) {
     EXPECT_TRUE(luaval_to_object<Node>(L, -1, "cc.Node", &converted));
     EXPECT_EQ(converted, nullptr);
     lua_pop(L, 1);
-    EXPECT_EQ(errorText("n:getTag()"), "invalid 'cobj' in function 'lua_cocos2dx_Node_getTag': the object is gone (destroyed at the end of its frame unless retained, or released)");
+    EXPECT_EQ(errorText("n:getTag()"),
+              "invalid 'cobj' in function 'lua_cocos2dx_Node_getTag': the object is gone (released, kept "
+              "past its frame without retain, or kept past the callback that was given it)");
 
     // The registry no longer maps its id.
     lua_getfield(L, LUA_REGISTRYINDEX, TOLUA_REFID_PTR_MAPPING);

@@ -95,6 +95,14 @@ TEST(AppDelegateErrorHandler, OtherTextDoesNothingNotEvenTheLogLine) {
     EXPECT_EXIT(runErrorCase("-- no handler", ""), ::testing::ExitedWithCode(0), "");
 }
 
+TEST(AppDelegateLifecycle, GoneDelegateIsNoLongerReachable) {
+    {
+        AppDelegate app;
+        EXPECT_EQ(AppDelegate::getDelegate(), &app);
+    }
+    EXPECT_EQ(AppDelegate::getDelegate(), nullptr);
+}
+
 TEST(AppDelegateLifecycle, BackgroundAndForegroundEventsAndHandler) {
     AppDelegate app;
     EXPECT_EQ(AppDelegate::getDelegate(), &app);

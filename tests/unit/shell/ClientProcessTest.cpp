@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "TestDir.h"
+#include "TestGameServer.h"
 
 extern char** environ;
 
@@ -55,6 +58,41 @@ TEST(ClientProcess, FailingOrMissingFirstScriptGivesNonZeroExitCode) {
     EXPECT_NE(runClient({"-workdir", missing}), 0);
 }
 
+// A scheduled function that raises reaches "g_LuaErrorHandle" through the engine's error event: true
+// runs the game on (it ends itself with 0 once the handler has run), false or no handler ends it with
+// exit code 1. A game that neither ends nor hears of the error exits with 7 after 60 frames.
+TEST(ClientProcess, ErrorInAScheduledFunctionReachesTheErrorHandler) {
+    const std::string body = R"(
+        local scheduler = cc.Director:getInstance():getScheduler()
+        local raised = false
+        local entry
+        entry = scheduler:scheduleScriptFunc(function()
+            scheduler:unscheduleScriptEntry(entry)
+            raised = true
+            error("raised on purpose")
+        end, 0, false)
+        local frames = 0
+        scheduler:scheduleScriptFunc(function()
+            frames = frames + 1
+            if raised and handled and frames > 3 then cc.Director:getInstance():endToLua() end
+            if frames > 60 then os.exit(7) end
+        end, 0, false)
+    )";
+    const struct {
+        const char* handler;
+        int expected;
+    } cases[] = {
+        {"function g_LuaErrorHandle() handled = true return true end", 0},
+        {"function g_LuaErrorHandle() handled = true return false end", 1},
+        {"-- no handler", 1},
+    };
+    for (const auto& c : cases) {
+        TestDir folder;
+        std::string project = makeProject(folder, std::string(c.handler) + "\n" + body);
+        EXPECT_EQ(runClient({"-workdir", project, "-writable-path", project + "/w"}), c.expected) << c.handler;
+    }
+}
+
 TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
     TestDir projectFolder;
     std::string project =
@@ -62,4 +100,42 @@ TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
     ASSERT_EQ(runClient({"-workdir", project, "-write-debug-log", "run.log"}), 0);
     std::string log = projectFolder.read("run.log");
     EXPECT_NE(log.find("from the script\n"), std::string::npos) << log;
+}
+
+// A quit with a connection open, a threaded path load running and a started child process alive
+// ends every worker first: the client exits with 0 at once, with nothing for the sanitizers to report
+// (they change the exit code when they do), and the child lives on.
+TEST(ClientExitThreaded, QuitWithConnectionPathLoadAndChildAliveIsClean) {
+    TestGameServer server;
+    TestDir folder;
+    folder.write("bin/xdg-open", "#!/bin/sh\nexec >/dev/null 2>&1 </dev/null\necho started > \"$1/child.started\"\n"
+                                 "exec sleep 20\n");
+    std::filesystem::permissions(folder.file("bin/xdg-open"), std::filesystem::perms::owner_all);
+    folder.write("paths/path.bin", std::string(12 * 64, '\0'));
+    const std::string project = makeProject(folder, R"(
+        local t = require("testlib")
+        t.giveUpAfter(600, "no connection")
+        local dir = os.getenv("TEST_EXIT_DIR")
+        t.check(onUpDateBaseApp(dir) == true, "child started")
+        local files = {}
+        for i = 1, 50000 do files[i] = dir .. "/paths/path.bin" end
+        game.NewPathManager:GetInstance():ThreadLoadMutiPhasePathFiles(files, function() end)
+        local socket = CClientSocket:createSocket(function(data)
+            if data:getmain() == 0 and data:getsub() == 1 then cc.Director:getInstance():endToLua() end
+        end)
+        t.check(socket:connectSocket("127.0.0.1", tonumber(os.getenv("TEST_GAME_PORT"))), "connect")
+    )");
+    const std::string path = std::string(getenv("PATH") ? getenv("PATH") : "");
+    setenv("PATH", (folder.file("bin") + ":" + path).c_str(), 1);
+    setenv("TEST_EXIT_DIR", folder.path().c_str(), 1);
+    setenv("TEST_GAME_PORT", std::to_string(server.port()).c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    const int code = runClient({"-workdir", project, "-writable-path", project + "/w", "-first-search-path",
+                                std::string(TEST_SOURCE_DIR) + "/scripts/common/"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_TRUE(server.WaitForClient(std::chrono::seconds(1))) << "the connection was open";
+    EXPECT_TRUE(std::filesystem::exists(folder.file("child.started"))) << "the child was started";
 }

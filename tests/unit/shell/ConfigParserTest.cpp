@@ -70,3 +70,14 @@ TEST(ConfigParser, ScreenSizeList) {
     EXPECT_EQ(parser->getScreenSize(1).width, 1280);
     EXPECT_EQ(parser->getScreenSize(5).title, "");
 }
+
+// A deeply nested member is parsed without recursion: the file is read, not a crash.
+TEST(ConfigParser, DeepNestingIsReadWithoutExhaustingTheStack) {
+    TestDir dir;
+    auto* parser = ConfigParser::getInstance();
+    const int depth = 200000;
+    const std::string text = R"({"init_cfg": {"name": "Deep", "width": 320, "height": 200}, "x": )" +
+                             std::string(depth, '[') + std::string(depth, ']') + "}";
+    parser->readConfig(writeConfig(dir, text));
+    EXPECT_EQ(parser->getInitViewName(), "Deep");
+}

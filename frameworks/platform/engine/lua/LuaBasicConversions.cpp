@@ -8,6 +8,12 @@ std::unordered_map<std::string, std::string> g_typeCast;
 
 namespace {
 
+// t[k] for the table and key at 1 and 2; runs the table's __index, which may raise.
+int indexTable(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
 // Truncates toward zero and keeps the low 32 bits, as a C cast through a wide integer would;
 // values without an integer part in range (NaN, infinities, beyond 2^63) give 0.
 uint32_t truncateToWord(double value) {
@@ -17,9 +23,13 @@ uint32_t truncateToWord(double value) {
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(t)));
 }
 
-// Reads field name of the table at lo as a number (0 when absent or not a number).
-lua_Number fieldNumber(lua_State* L, int lo, const char* name) {
-    lua_getfield(L, lo, name);
+// Reads field name of the table at lo as a number (0 when absent or not a number); ok becomes false
+// when the read raised.
+lua_Number fieldNumber(lua_State* L, int lo, const char* name, bool* ok) {
+    if (!luaval_push_field(L, lo, name)) {
+        *ok = false;
+        return 0;
+    }
     const lua_Number n = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0;
     lua_pop(L, 1);
     return n;
@@ -29,11 +39,27 @@ int absIndex(lua_State* L, int lo) {
     return lo > 0 || lo <= LUA_REGISTRYINDEX ? lo : lua_gettop(L) + lo + 1;
 }
 
-uint8_t byteField(lua_State* L, int lo, const char* name) {
-    return static_cast<uint8_t>(truncateToWord(fieldNumber(L, lo, name)));
+uint8_t byteField(lua_State* L, int lo, const char* name, bool* ok) {
+    return static_cast<uint8_t>(truncateToWord(fieldNumber(L, lo, name, ok)));
 }
 
 } // namespace
+
+bool luaval_push_field(lua_State* L, int lo, const char* name) {
+    if (!lua_getmetatable(L, lo)) {
+        lua_pushstring(L, name);
+        lua_rawget(L, lo);
+        return true;
+    }
+    lua_pop(L, 1);
+    lua_pushcfunction(L, indexTable);
+    lua_pushvalue(L, lo);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 2, 1, 0) == 0) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
 
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char* /*funcName*/) {
     if (L == nullptr || outValue == nullptr || !lua_isnumber(L, lo)) return false;
@@ -96,51 +122,57 @@ bool luaval_to_std_vector_string(lua_State* L, int lo, std::vector<std::string>*
 bool luaval_to_vec2(lua_State* L, int lo, cocos2d::Vec2* outValue, const char* /*funcName*/) {
     if (L == nullptr || outValue == nullptr || !lua_istable(L, lo)) return false;
     lo = absIndex(L, lo);
-    outValue->x = static_cast<float>(fieldNumber(L, lo, "x"));
-    outValue->y = static_cast<float>(fieldNumber(L, lo, "y"));
-    return true;
+    bool ok = true;
+    outValue->x = static_cast<float>(fieldNumber(L, lo, "x", &ok));
+    outValue->y = static_cast<float>(fieldNumber(L, lo, "y", &ok));
+    return ok;
 }
 
 bool luaval_to_size(lua_State* L, int lo, cocos2d::Size* outValue, const char* /*funcName*/) {
     if (L == nullptr || outValue == nullptr || !lua_istable(L, lo)) return false;
     lo = absIndex(L, lo);
-    outValue->width = static_cast<float>(fieldNumber(L, lo, "width"));
-    outValue->height = static_cast<float>(fieldNumber(L, lo, "height"));
-    return true;
+    bool ok = true;
+    outValue->width = static_cast<float>(fieldNumber(L, lo, "width", &ok));
+    outValue->height = static_cast<float>(fieldNumber(L, lo, "height", &ok));
+    return ok;
 }
 
 bool luaval_to_rect(lua_State* L, int lo, cocos2d::Rect* outValue, const char* /*funcName*/) {
     if (L == nullptr || outValue == nullptr || !lua_istable(L, lo)) return false;
     lo = absIndex(L, lo);
-    outValue->origin.x = static_cast<float>(fieldNumber(L, lo, "x"));
-    outValue->origin.y = static_cast<float>(fieldNumber(L, lo, "y"));
-    outValue->size.width = static_cast<float>(fieldNumber(L, lo, "width"));
-    outValue->size.height = static_cast<float>(fieldNumber(L, lo, "height"));
-    return true;
+    bool ok = true;
+    outValue->origin.x = static_cast<float>(fieldNumber(L, lo, "x", &ok));
+    outValue->origin.y = static_cast<float>(fieldNumber(L, lo, "y", &ok));
+    outValue->size.width = static_cast<float>(fieldNumber(L, lo, "width", &ok));
+    outValue->size.height = static_cast<float>(fieldNumber(L, lo, "height", &ok));
+    return ok;
 }
 
 bool luaval_to_color3b(lua_State* L, int lo, cocos2d::Color3B* outValue, const char* /*funcName*/) {
     if (L == nullptr || outValue == nullptr || !lua_istable(L, lo)) return false;
     lo = absIndex(L, lo);
-    *outValue = cocos2d::Color3B(byteField(L, lo, "r"), byteField(L, lo, "g"), byteField(L, lo, "b"));
-    return true;
+    bool ok = true;
+    *outValue = cocos2d::Color3B(byteField(L, lo, "r", &ok), byteField(L, lo, "g", &ok), byteField(L, lo, "b", &ok));
+    return ok;
 }
 
 bool luaval_to_color4b(lua_State* L, int lo, cocos2d::Color4B* outValue, const char* /*funcName*/) {
     if (L == nullptr || outValue == nullptr || !lua_istable(L, lo)) return false;
     lo = absIndex(L, lo);
-    *outValue = cocos2d::Color4B(byteField(L, lo, "r"), byteField(L, lo, "g"), byteField(L, lo, "b"),
-                                 byteField(L, lo, "a"));
-    return true;
+    bool ok = true;
+    *outValue = cocos2d::Color4B(byteField(L, lo, "r", &ok), byteField(L, lo, "g", &ok), byteField(L, lo, "b", &ok),
+                                 byteField(L, lo, "a", &ok));
+    return ok;
 }
 
 bool luaval_to_color4f(lua_State* L, int lo, cocos2d::Color4F* outValue, const char* /*funcName*/) {
     if (L == nullptr || outValue == nullptr || !lua_istable(L, lo)) return false;
     lo = absIndex(L, lo);
+    bool ok = true;
     *outValue = cocos2d::Color4F(
-        static_cast<float>(fieldNumber(L, lo, "r")), static_cast<float>(fieldNumber(L, lo, "g")),
-        static_cast<float>(fieldNumber(L, lo, "b")), static_cast<float>(fieldNumber(L, lo, "a")));
-    return true;
+        static_cast<float>(fieldNumber(L, lo, "r", &ok)), static_cast<float>(fieldNumber(L, lo, "g", &ok)),
+        static_cast<float>(fieldNumber(L, lo, "b", &ok)), static_cast<float>(fieldNumber(L, lo, "a", &ok)));
+    return ok;
 }
 
 void vec2_to_luaval(lua_State* L, const cocos2d::Vec2& vec2) {

@@ -33,7 +33,11 @@ bool luaval_to_std_string(lua_State* L, int lo, std::string* outValue, const cha
 // table of strings: elements 1 to #t in order; elements that are neither strings nor numbers are skipped.
 bool luaval_to_std_vector_string(lua_State* L, int lo, std::vector<std::string>* ret,
                                  const char* funcName = "");
+// Pushes field name of the table at lo (an absolute or pseudo index) and never raises: a table without a metatable is read raw,
+// another through a protected call. False (nothing pushed) when its __index raised.
+bool luaval_push_field(lua_State* L, int lo, const char* name);
 // Tables with fields x, y / width, height / x, y, width, height / r, g, b(, a); a missing field is 0.
+// They never raise: a field whose __index raises makes the conversion fail.
 bool luaval_to_vec2(lua_State* L, int lo, cocos2d::Vec2* outValue, const char* funcName = "");
 bool luaval_to_size(lua_State* L, int lo, cocos2d::Size* outValue, const char* funcName = "");
 bool luaval_to_rect(lua_State* L, int lo, cocos2d::Rect* outValue, const char* funcName = "");

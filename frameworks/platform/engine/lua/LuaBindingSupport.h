@@ -34,16 +34,17 @@ inline int luaBindingInvalidCobj(lua_State* L, const char* functionName) {
     }
     if (gone)
         return luaL_error(L, LUA_BINDING_ERR_INVALID_COBJ "%s", functionName,
-                          ": the object is gone (destroyed at the end of its frame unless retained, or released)");
+                          ": the object is gone (released, kept past its frame without retain, or kept past "
+                          "the callback that was given it)");
     return luaL_error(L, LUA_BINDING_ERR_INVALID_COBJ, functionName);
 }
 
-// The object of a method's self (index 1) when it is a userdata of type or a type derived from it
-// and its object still lives; null otherwise.
-template <class T> T* luaBindingSelf(lua_State* L, const char* type) {
+// The object of a method's self (index 1, or the object argument at index) when it is a userdata of
+// type or a type derived from it and its object still lives; null otherwise. Runs no metamethods.
+template <class T> T* luaBindingSelf(lua_State* L, const char* type, int index = 1) {
     tolua_Error err;
-    if (!tolua_isusertype(L, 1, type, 0, &err)) return nullptr;
-    return static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+    if (!tolua_isusertype(L, index, type, 0, &err)) return nullptr;
+    return static_cast<T*>(tolua_tousertype(L, index, nullptr));
 }
 
 // A binding's native work runs apart from Lua's errors: Lua raises with longjmp, which would skip the

@@ -11,6 +11,9 @@ extern "C" {
 
 #include "LuaBasicConversions.h"
 #include "base/Data.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/__String.h"
 #include "base/Log.h"
 #include "base/xxtea.h"
 #include "platform/FileUtils.h"
@@ -222,7 +225,7 @@ int LuaStack::executeGlobalFunction(const char* functionName) {
     return executeFunction(0);
 }
 
-int LuaStack::callFunction(int numArgs, int* result) {
+int LuaStack::callFunction(int numArgs, int* result, bool callback) {
     const int functionIndex = -(numArgs + 1);
     if (!lua_isfunction(_state, functionIndex)) {
         cocos2d::log("[LUA ERROR] value at stack [%d] is not a function", functionIndex);
@@ -241,8 +244,11 @@ int LuaStack::callFunction(int numArgs, int* result) {
     const int status = lua_pcall(_state, numArgs, 1, traceback);
     if (status != 0) {
         if (traceback == 0) cocos2d::log("[LUA ERROR] %s", lua_tostring(_state, -1));
+        const char* text = lua_tostring(_state, -1);
+        const std::string message = text ? text : "(error object is not a string)";
         lua_pop(_state, traceback == 0 ? 1 : 2);
         *result = 0;
+        if (callback) reportCallbackError(message);
         return status;
     }
     int ret = 0;
@@ -258,12 +264,21 @@ int LuaStack::callFunction(int numArgs, int* result) {
 
 int LuaStack::callChunk() {
     int ignored = 0;
-    return callFunction(0, &ignored);
+    return callFunction(0, &ignored, false);
+}
+
+void LuaStack::reportCallbackError(const std::string& message) {
+    if (_reportingError) return;
+    _reportingError = true;
+    cocos2d::MessageBox(message.c_str(), "Lua Error");
+    __String text("lua_src_error");
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("cocos2dx_messagebox_ok_clicked", &text);
+    _reportingError = false;
 }
 
 int LuaStack::executeFunction(int numArgs) {
     int result = 0;
-    callFunction(numArgs, &result);
+    callFunction(numArgs, &result, true);
     return result;
 }
 

@@ -76,8 +76,12 @@ class LuaStack : public Ref {
 
   private:
     // Calls the function below the top numArgs values (as executeFunction); the call's status
-    // (0 when it ran) and its first result through result.
-    int callFunction(int numArgs, int* result);
+    // (0 when it ran) and its first result through result. A callback's error is reported to the
+    // script's error handler (reportCallbackError).
+    int callFunction(int numArgs, int* result, bool callback);
+    // A script callback raised: the error is shown (a log line without a screen) and
+    // "cocos2dx_messagebox_ok_clicked" goes out with "lua_src_error", so the handler decides.
+    void reportCallbackError(const std::string& message);
     // Runs the loaded chunk on top; 0 when it ran.
     int callChunk();
 
@@ -85,6 +89,8 @@ class LuaStack : public Ref {
     std::string _xxteaKey;
     std::string _xxteaSign;
     bool _xxteaEnabled = false;
+    // While the error event is out, a raising listener of it is logged only, not reported again.
+    bool _reportingError = false;
 };
 
 } // namespace cocos2d

@@ -273,13 +273,16 @@ int lua_cocos2dx_Node_setName(lua_State* L) {
     if (!cobj) return luaBindingInvalidCobj(L, fname);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) return luaBindingArgCountError(L, "cc.Node:setName", argc, 1);
-    bool ok = false;
-    {
-        std::string name;
-        ok = luaval_to_std_string(L, 2, &name);
-        if (ok) cobj->setName(name);
-    }
-    if (!ok) return luaBindingInvalidArgs(L, fname);
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string name;
+            if (!luaval_to_std_string(L, 2, &name)) return false;
+            cobj->setName(name);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, fname, fault);
     lua_settop(L, 1);
     return 1;
 }
@@ -356,11 +359,16 @@ int lua_cocos2dx_Sprite_create(lua_State* L) {
     if (argc != 1) return luaBindingArgCountError(L, "cc.Sprite:create", argc, 1);
     if (!lua_isstring(L, 2)) return luaBindingInvalidArgs(L, "lua_cocos2dx_Sprite_create");
     Sprite* sprite = nullptr;
-    {
-        std::string filename;
-        luaval_to_std_string(L, 2, &filename);
-        sprite = Sprite::create(filename);
-    }
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string filename;
+            luaval_to_std_string(L, 2, &filename);
+            sprite = Sprite::create(filename);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "lua_cocos2dx_Sprite_create", fault);
     object_to_luaval<Sprite>(L, "cc.Sprite", sprite);
     return 1;
 }
@@ -427,20 +435,24 @@ int lua_cocos2dx_DrawNode_drawSolidPoly(lua_State* L) {
     Color4F color;
     if (!lua_istable(L, 2) || !luaval_to_uint32(L, 3, &count) || !luaval_to_color4f(L, 4, &color))
         return luaBindingInvalidArgs(L, fname);
-    bool ok = true;
-    {
-        std::vector<Vec2> points(lua_objlen(L, 2));
-        for (size_t i = 0; ok && i < points.size(); ++i) {
-            lua_rawgeti(L, 2, static_cast<int>(i + 1));
-            ok = luaval_to_vec2(L, -1, &points[i]);
-            lua_pop(L, 1);
-        }
-        if (ok)
-            cobj->drawSolidPoly(points.data(),
-                                std::min<unsigned int>(count, static_cast<unsigned int>(points.size())),
+    const size_t available = lua_objlen(L, 2);
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            // The point reads never raise, so the vector cannot be skipped by a Lua error.
+            std::vector<Vec2> points(available);
+            for (size_t i = 0; i < points.size(); ++i) {
+                lua_rawgeti(L, 2, static_cast<int>(i + 1));
+                const bool ok = luaval_to_vec2(L, -1, &points[i]);
+                lua_pop(L, 1);
+                if (!ok) return false;
+            }
+            cobj->drawSolidPoly(points.data(), std::min<unsigned int>(count, static_cast<unsigned int>(points.size())),
                                 color);
-    }
-    if (!ok) return luaBindingInvalidArgs(L, fname);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, fname, fault);
     lua_settop(L, 1);
     return 1;
 }
@@ -509,22 +521,27 @@ int lua_cocos2dx_RenderTexture_saveToFile(lua_State* L) {
         return luaBindingInvalidArgs(L, fname);
     const int handler = argc == 3 ? toluafix_ref_function(L, 4, 0) : 0;
     bool queued = false;
-    {
-        std::string filename;
-        luaval_to_std_string(L, 2, &filename);
-        RenderTexture::SaveCallback callback;
-        if (handler != 0) {
-            callback = [handler](RenderTexture* texture, const std::string& fullPath) {
-                LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
-                stack->pushObject(texture, "cc.RenderTexture");
-                stack->pushString(fullPath.c_str(), static_cast<int>(fullPath.size()));
-                stack->executeFunctionByHandler(handler, 2);
-                stack->removeScriptHandler(handler);
-            };
-        }
-        queued = cobj->saveToFile(filename, isRGBA, callback);
-    }
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string filename;
+            luaval_to_std_string(L, 2, &filename);
+            RenderTexture::SaveCallback callback;
+            if (handler != 0) {
+                callback = [handler](RenderTexture* texture, const std::string& fullPath) {
+                    LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+                    stack->pushObject(texture, "cc.RenderTexture");
+                    stack->pushString(fullPath.c_str(), static_cast<int>(fullPath.size()));
+                    stack->executeFunctionByHandler(handler, 2);
+                    stack->removeScriptHandler(handler);
+                };
+            }
+            queued = cobj->saveToFile(filename, isRGBA, callback);
+            return true;
+        },
+        fault);
     if (!queued && handler != 0) LuaEngine::getInstance()->removeScriptHandler(handler);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, fname, fault);
     lua_pushboolean(L, queued);
     return 1;
 }

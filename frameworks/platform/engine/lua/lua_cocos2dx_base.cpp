@@ -289,11 +289,17 @@ int lua_cocos2dx_EventListenerCustom_create(lua_State* L) {
         return luaBindingInvalidArgs(L, "lua_cocos2dx_EventListenerCustom_create");
     const int handler = toluafix_ref_function(L, 3, 0);
     EventListenerCustom* listener = nullptr;
-    {
-        std::string name;
-        luaval_to_std_string(L, 2, &name);
-        listener = createScriptListener(name, handler);
-    }
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string name;
+            luaval_to_std_string(L, 2, &name);
+            listener = createScriptListener(name, handler);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok)
+        return luaBindingRaise(L, outcome, "lua_cocos2dx_EventListenerCustom_create", fault);
     object_to_luaval<EventListenerCustom>(L, "cc.EventListenerCustom", listener);
     return 1;
 }
@@ -359,13 +365,18 @@ int lua_cocos2dx_EventDispatcher_dispatchCustomEvent(lua_State* L) {
     // Script listeners called meanwhile empty the stack: self comes back from the registry.
     lua_pushvalue(L, 1);
     const int selfRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    {
-        std::string name;
-        luaval_to_std_string(L, 2, &name);
-        cobj->dispatchCustomEvent(name);
-    }
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string name;
+            luaval_to_std_string(L, 2, &name);
+            cobj->dispatchCustomEvent(name);
+            return true;
+        },
+        fault);
     lua_rawgeti(L, LUA_REGISTRYINDEX, selfRef);
     luaL_unref(L, LUA_REGISTRYINDEX, selfRef);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, fname, fault);
     return 1;
 }
 
@@ -387,50 +398,61 @@ int lua_cocos2dx_FileUtils_getWritablePath(lua_State* L) {
     if (!cobj) return luaBindingInvalidCobj(L, "lua_cocos2dx_FileUtils_getWritablePath");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) return luaBindingArgCountError(L, "cc.FileUtils:getWritablePath", argc, 0);
-    {
-        const std::string path = cobj->getWritablePath();
-        lua_pushlstring(L, path.data(), path.size());
-    }
+    std::string path;
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            path = cobj->getWritablePath();
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok)
+        return luaBindingRaise(L, outcome, "lua_cocos2dx_FileUtils_getWritablePath", fault);
+    lua_pushlstring(L, path.data(), path.size());
     return 1;
+}
+
+// A method taking one string; push hands its result to Lua once the native scope has ended.
+template <class Result>
+int stringMethod(lua_State* L, const char* bindingName, const char* functionName,
+                 Result (FileUtils::*call)(const std::string&) const, void (*push)(lua_State*, const Result&)) {
+    auto* cobj = fileUtilsSelf(L);
+    if (!cobj) return luaBindingInvalidCobj(L, functionName);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) return luaBindingArgCountError(L, bindingName, argc, 1);
+    Result result{};
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string arg;
+            if (!luaval_to_std_string(L, 2, &arg, bindingName)) return false;
+            result = (cobj->*call)(arg);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, functionName, fault);
+    push(L, result);
+    return 1;
+}
+
+void pushBoolean(lua_State* L, const bool& value) {
+    lua_pushboolean(L, value);
+}
+
+void pushText(lua_State* L, const std::string& text) {
+    lua_pushlstring(L, text.data(), text.size());
 }
 
 // A method taking one string and giving a boolean.
 int stringPredicate(lua_State* L, const char* bindingName, const char* functionName,
                     bool (FileUtils::*call)(const std::string&) const) {
-    auto* cobj = fileUtilsSelf(L);
-    if (!cobj) return luaBindingInvalidCobj(L, functionName);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaBindingArgCountError(L, bindingName, argc, 1);
-    bool ok = false;
-    bool result = false;
-    {
-        std::string arg;
-        ok = luaval_to_std_string(L, 2, &arg, bindingName);
-        if (ok) result = (cobj->*call)(arg);
-    }
-    if (!ok) return luaBindingInvalidArgs(L, functionName);
-    lua_pushboolean(L, result);
-    return 1;
+    return stringMethod<bool>(L, bindingName, functionName, call, pushBoolean);
 }
 
 // A method taking one string and giving a string.
 int stringFunction(lua_State* L, const char* bindingName, const char* functionName,
                    std::string (FileUtils::*call)(const std::string&) const) {
-    auto* cobj = fileUtilsSelf(L);
-    if (!cobj) return luaBindingInvalidCobj(L, functionName);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaBindingArgCountError(L, bindingName, argc, 1);
-    bool ok = false;
-    {
-        std::string arg;
-        ok = luaval_to_std_string(L, 2, &arg, bindingName);
-        if (ok) {
-            const std::string result = (cobj->*call)(arg);
-            lua_pushlstring(L, result.data(), result.size());
-        }
-    }
-    if (!ok) return luaBindingInvalidArgs(L, functionName);
-    return 1;
+    return stringMethod<std::string>(L, bindingName, functionName, call, pushText);
 }
 
 int lua_cocos2dx_FileUtils_isFileExist(lua_State* L) {
@@ -469,14 +491,17 @@ int lua_cocos2dx_FileUtils_writeStringToFile(lua_State* L) {
     if (!cobj) return luaBindingInvalidCobj(L, fname);
     const int argc = lua_gettop(L) - 1;
     if (argc != 2) return luaBindingArgCountError(L, "cc.FileUtils:writeStringToFile", argc, 2);
-    bool ok = false;
     bool result = false;
-    {
-        std::string data, path;
-        ok = luaval_to_std_string(L, 2, &data) && luaval_to_std_string(L, 3, &path);
-        if (ok) result = cobj->writeStringToFile(data, path);
-    }
-    if (!ok) return luaBindingInvalidArgs(L, fname);
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string data, path;
+            if (!luaval_to_std_string(L, 2, &data) || !luaval_to_std_string(L, 3, &path)) return false;
+            result = cobj->writeStringToFile(data, path);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, fname, fault);
     lua_pushboolean(L, result);
     return 1;
 }
@@ -487,14 +512,18 @@ int lua_cocos2dx_FileUtils_addSearchPath(lua_State* L) {
     if (!cobj) return luaBindingInvalidCobj(L, fname);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1 && argc != 2) return luaBindingArgCountError(L, "cc.FileUtils:addSearchPath", argc, 2);
-    bool ok = false;
-    {
-        std::string path;
-        bool front = false;
-        ok = luaval_to_std_string(L, 2, &path) && (argc == 1 || luaval_to_boolean(L, 3, &front));
-        if (ok) cobj->addSearchPath(path, front);
-    }
-    if (!ok) return luaBindingInvalidArgs(L, fname);
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string path;
+            bool front = false;
+            if (!luaval_to_std_string(L, 2, &path) || (argc != 1 && !luaval_to_boolean(L, 3, &front)))
+                return false;
+            cobj->addSearchPath(path, front);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, fname, fault);
     lua_settop(L, 1);
     return 1;
 }

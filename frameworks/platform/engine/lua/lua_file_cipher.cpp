@@ -4,6 +4,7 @@
 
 #include "LuaBasicConversions.h"
 #include "LuaBindingErrors.h"
+#include "LuaBindingSupport.h"
 #include "platform/FileUtils.h"
 
 extern "C" {
@@ -20,27 +21,30 @@ int lua_cocos2dx_FileUtils_setXXTEAKeyAndSign(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 4)
         return luaL_error(L, LUA_BINDING_ERR_ARG_COUNT, "cc.FileUtils:setXXTEAKeyAndSign", argc, 4);
-    bool ok = true;
-    {
-        std::string key, sign;
-        int keyLength = 0, signLength = 0;
-        ok &= luaval_to_std_string(L, 2, &key, "cc.FileUtils:setXXTEAKeyAndSign");
-        ok &= luaval_to_int32(L, 3, &keyLength, "cc.FileUtils:setXXTEAKeyAndSign");
-        ok &= luaval_to_std_string(L, 4, &sign, "cc.FileUtils:setXXTEAKeyAndSign");
-        ok &= luaval_to_int32(L, 5, &signLength, "cc.FileUtils:setXXTEAKeyAndSign");
-        if (ok) {
+    LuaNativeFault fault;
+    const LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string key, sign;
+            int keyLength = 0, signLength = 0;
+            bool ok = true;
+            ok &= luaval_to_std_string(L, 2, &key, "cc.FileUtils:setXXTEAKeyAndSign");
+            ok &= luaval_to_int32(L, 3, &keyLength, "cc.FileUtils:setXXTEAKeyAndSign");
+            ok &= luaval_to_std_string(L, 4, &sign, "cc.FileUtils:setXXTEAKeyAndSign");
+            ok &= luaval_to_int32(L, 5, &signLength, "cc.FileUtils:setXXTEAKeyAndSign");
+            if (!ok) return false;
             // A length beyond the text would read past it: each is kept within its text.
             const auto within = [](int length, const std::string& text) {
-                return length < 0
-                           ? 0
-                           : (static_cast<std::size_t>(length) > text.size() ? static_cast<int>(text.size())
-                                                                             : length);
+                return length < 0 ? 0
+                                  : (static_cast<std::size_t>(length) > text.size() ? static_cast<int>(text.size())
+                                                                                    : length);
             };
             FileUtils::getInstance()->setXXTEAKeyAndSign(key.c_str(), within(keyLength, key), sign.c_str(),
                                                          within(signLength, sign));
-        }
-    }
-    if (!ok) return luaL_error(L, LUA_BINDING_ERR_INVALID_ARGS, "lua_cocos2dx_FileUtils_setXXTEAKeyAndSign");
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok)
+        return luaBindingRaise(L, outcome, "lua_cocos2dx_FileUtils_setXXTEAKeyAndSign", fault);
     lua_settop(L, 1);
     return 1;
 }

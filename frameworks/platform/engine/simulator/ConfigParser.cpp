@@ -39,7 +39,8 @@ void ConfigParser::readConfig(const std::string& filepath) {
     std::string text = files->getStringFromFile(path);
 
     rapidjson::Document doc;
-    doc.Parse<0>(text.c_str());
+    // Iterative: a deeply nested file cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
     if (doc.HasParseError()) {
         cocos2d::log("read json file %s failed because of %d", path.c_str(),
                      static_cast<int>(doc.GetParseError()));

@@ -76,3 +76,15 @@ void CClientKernel::OnAssetResult(const KernelMessage& message) {
     if ((message.kind == kMsgDownload && message.mainCmd >= 3) || message.kind == kMsgUnzip)
         ReleaseHandler(message.id);
 }
+
+void CClientKernel::CallHandlerWithCmd(uint32_t id, CCmd_Data* data) {
+    if (id != 0 && m_pCaller) m_pCaller->CallWithCmd(id, data);
+}
+
+void CClientKernel::CallHandlerWithNumbers(uint32_t id, int first, int second) {
+    if (id != 0 && m_pCaller) m_pCaller->CallWithNumbers(id, first, second);
+}
+
+void CClientKernel::ReleaseHandler(uint32_t id) {
+    if (id != 0 && m_pCaller) m_pCaller->Release(id);
+}

@@ -4,6 +4,7 @@
 
 #include "2d/Node.h"
 #include "KernelInterfaces.h"
+#include "ScriptHandlerCaller.h"
 
 namespace cocos2d {
 class CCmd_Data;
@@ -11,7 +12,8 @@ class CCmd_Data;
 
 // The main-thread receiver of kernel messages: once a frame it has the kernel dispatch one message
 // and turns it into a call of the Lua handler that the message names. Also the kernel's log sink,
-// which discards every line.
+// which discards every line. Handlers are called through the caller the Lua bindings install; without
+// one, messages are dropped.
 class CClientKernel : public cocos2d::Node, public IMessageRespon, public ILog {
   public:
     CClientKernel() = default;
@@ -19,6 +21,7 @@ class CClientKernel : public cocos2d::Node, public IMessageRespon, public ILog {
 
     // The per-frame pump; the frame time is not used.
     void PumpKernel(float dt);
+    void SetHandlerCaller(IScriptHandlerCaller* caller) { m_pCaller = caller; }
     bool IsReady() const { return true; }
 
     void OnMessage(KernelMessage* message) override;
@@ -36,4 +39,6 @@ class CClientKernel : public cocos2d::Node, public IMessageRespon, public ILog {
     void CallHandlerWithNumbers(uint32_t id, int first, int second);
     // Forgets the handler's function once its last message has been delivered (nothing for id 0).
     void ReleaseHandler(uint32_t id);
+
+    IScriptHandlerCaller* m_pCaller = nullptr;
 };

@@ -17,8 +17,27 @@ CClientSocket* CClientSocket::create(int handlerId) {
     return socket;
 }
 
+CClientSocket::~CClientSocket() {
+    // Once closed, or once its run started, the service reaches the kernel's release list itself.
+    if (m_pService && !m_bClosed && !m_bConnected) m_pService->Close();
+}
+
+void CClientSocket::RetainForScript() {
+    if (m_bScriptHeld) return;
+    m_bScriptHeld = true;
+    retain();
+}
+
+void CClientSocket::ReleaseForScript() {
+    if (!m_bScriptHeld) return;
+    m_bScriptHeld = false;
+    release();
+}
+
 bool CClientSocket::Connect(const char* host, uint16_t port, const uint8_t* key) {
-    return m_pService && m_pService->Connect(host, port, key);
+    bool connected = m_pService && m_pService->Connect(host, port, key);
+    if (connected) m_bConnected = true;
+    return connected;
 }
 
 bool CClientSocket::Send(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t length) {
@@ -26,6 +45,7 @@ bool CClientSocket::Send(uint16_t mainCmd, uint16_t subCmd, const void* data, ui
 }
 
 void CClientSocket::Close() {
+    m_bClosed = true;
     if (m_pService) m_pService->Close();
 }
 

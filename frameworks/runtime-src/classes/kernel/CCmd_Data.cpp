@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
 
-#include "Converters.h"
+#include "Utf16Le.h"
 
 namespace cocos2d {
 
@@ -23,7 +22,7 @@ CCmd_Data::~CCmd_Data() {
     delete[] m_pBuffer;
 }
 
-uint16_t CCmd_Data::append(const void* src, uint16_t len) {
+uint16_t CCmd_Data::appendOther(const void* src, uint16_t len) {
     if (len == 0 && !src) return m_wPosition;
     uint32_t end = uint32_t(m_wPosition) + len;
     if (end > m_wCapacity) {
@@ -48,27 +47,24 @@ void CCmd_Data::setCmdInfo(uint16_t main, uint16_t sub) {
     m_wSubCmd = sub;
 }
 
-bool CCmd_Data::read(void* dst, uint16_t n) {
-    if (uint32_t(m_wPosition) + n > getLength()) return false;
-    std::memcpy(dst, m_pBuffer + m_wPosition, n);
-    m_wPosition = static_cast<uint16_t>(m_wPosition + n);
-    return true;
-}
-
 uint16_t CCmd_Data::pushString(const char* text, size_t textLen, uint16_t units) {
     uint32_t bytes = 2u * units;
     // A field of 32768 units or more can never fit a 16-bit buffer.
     if (bytes > kMaxCapacity) return m_wPosition;
-    if (!text || textLen == 0) return append(nullptr, static_cast<uint16_t>(bytes));
-    std::vector<char> field(bytes);
-    Utf8ToUtf16Le(text, textLen, field.data(), field.size());
-    return append(field.data(), static_cast<uint16_t>(bytes));
+    const uint16_t start = m_wPosition;
+    // The field is taken first (grown or refused as any append), then converted in place: the
+    // converter zero-fills it whole.
+    if (append(nullptr, static_cast<uint16_t>(bytes)) == start || !text || textLen == 0) return m_wPosition;
+    Utf8ToUtf16Le(text, textLen, reinterpret_cast<char*>(m_pBuffer + start), bytes);
+    return m_wPosition;
 }
 
 bool CCmd_Data::readStringBytes(size_t bytes, std::string* text) {
-    char area[kReadStringArea] = {};
-    Utf16LeToUtf8(reinterpret_cast<const char*>(m_pBuffer + m_wPosition), bytes, area, sizeof area - 1);
-    text->assign(area);
+    // The text ends at its first zero byte, which only a zero unit converts to.
+    char area[kReadStringArea];
+    const size_t written =
+        Utf16LeToUtf8Text(reinterpret_cast<const char*>(m_pBuffer + m_wPosition), bytes, area, sizeof area - 1);
+    text->assign(area, written);
     m_wPosition = static_cast<uint16_t>(m_wPosition + bytes);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/Ref.h"
@@ -23,12 +24,22 @@ class CCmd_Data : public Ref {
 
     // Appends len bytes (skips them when src is null); returns the position afterwards. An append that
     // does not fit is refused, leaving the position unchanged.
-    uint16_t append(const void* src, uint16_t len);
+    uint16_t append(const void* src, uint16_t len) {
+        // Inline for the common field that fits; skips, growth and refusals take the long way.
+        if (!src || uint32_t(m_wPosition) + len > m_wCapacity) return appendOther(src, len);
+        std::memcpy(m_pBuffer + m_wPosition, src, len);
+        return m_wPosition = static_cast<uint16_t>(m_wPosition + len);
+    }
     void setCmdInfo(uint16_t main, uint16_t sub);
     uint16_t getLength() const { return m_bAutoGrow ? m_wPosition : m_wCapacity; }
 
     // Copies n bytes at the position to dst and advances, when position + n <= getLength().
-    bool read(void* dst, uint16_t n);
+    bool read(void* dst, uint16_t n) {
+        if (uint32_t(m_wPosition) + n > getLength()) return false;
+        std::memcpy(dst, m_pBuffer + m_wPosition, n);
+        m_wPosition = static_cast<uint16_t>(m_wPosition + n);
+        return true;
+    }
     // A fixed UTF-16LE field of `units` units holding the UTF-8 text (cut to what fits); an empty
     // text skips the field. Returns the position afterwards.
     uint16_t pushString(const char* text, size_t textLen, uint16_t units);
@@ -47,6 +58,7 @@ class CCmd_Data : public Ref {
 
   private:
     CCmd_Data() = default;
+    uint16_t appendOther(const void* src, uint16_t len);
     bool readStringBytes(size_t bytes, std::string* text);
 };
 

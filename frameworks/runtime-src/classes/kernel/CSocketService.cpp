@@ -1,9 +1,9 @@
 #include "CSocketService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,8 +11,9 @@
 #include "BuildSettings.h"
 #include "CTCPSocket.h"
 #include "CTulvanKernel.h"
-#include "Converters.h"
+#include "Utf16Le.h"
 #include "KernelMessage.h"
+#include "LocalTimeCache.h"
 #include "PacketCodec.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -32,21 +33,21 @@ void WriteLe16(uint8_t* bytes, uint16_t value) {
 } // namespace
 
 int64_t CSocketService::GetLocalTimeMs() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t seconds = system_clock::to_time_t(now);
-    auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    // localtime keeps its result in shared storage; receive threads take turns.
-    static std::mutex calendarMutex;
-    std::lock_guard<std::mutex> lock(calendarMutex);
-    std::tm local = *std::localtime(&seconds);
-    return static_cast<int64_t>(std::mktime(&local)) * 1000 + millis;
+    // Called several times a packet by the receive thread: the calendar conversion runs once a second.
+    thread_local LocalTimeCache cache;
+    return cache.Ms(std::chrono::system_clock::now());
 }
 
 CSocketService::CSocketService(int handlerId, CTulvanKernel* kernel, Clock clock)
-    : m_nId(handlerId), m_pMsgHandler(kernel), m_clock(std::move(clock)) {}
+    : m_nId(handlerId), m_pMsgHandler(kernel), m_clock(std::move(clock)) {
+    if (m_pMsgHandler) m_pMsgHandler->Track(this);
+}
 
-CSocketService::~CSocketService() = default;
+CSocketService::~CSocketService() {
+    if (m_pMsgHandler) m_pMsgHandler->Untrack(this);
+    // Its run has ended (or never began): at most the thread's last steps remain.
+    if (m_thread.joinable()) m_thread.join();
+}
 
 bool CSocketService::CanRelease() {
     if (m_bRunning || m_bAlive) return false;
@@ -72,9 +73,17 @@ bool CSocketService::Connect(const char* host, uint16_t port, const uint8_t* key
                       kKeySize);
     }
     m_pSocket = new CTCPSocket();
+    CTulvanKernel* kernel = m_pMsgHandler;
+    kernel->RunStarted();
     try {
-        std::thread(&CSocketService::Run, this).detach();
+        // Once the run has handed the service over it may be destroyed: the thread's last touch is
+        // the kernel's count, through its own copy of the kernel's address.
+        m_thread = std::thread([this, kernel] {
+            Run();
+            kernel->RunEnded();
+        });
     } catch (const std::system_error&) {
+        kernel->RunEnded();
         delete m_pSocket;
         m_pSocket = nullptr;
         m_bRunning = false;
@@ -155,6 +164,8 @@ void CSocketService::Run() {
 
 void CSocketService::Loop() {
     std::vector<uint8_t> area(kPacketAreaSize);
+    std::vector<uint8_t> ahead(kPacketAreaSize);
+    uint32_t aheadAt = 0, aheadEnd = 0;
     uint32_t wanted = 4;
     uint32_t got = 0;
     bool headerPhase = true;
@@ -172,13 +183,25 @@ void CSocketService::Loop() {
             lastAlive = lastBeat = now;
         }
         if (!m_pSocket) throw kRunErrReceive;
-        int ready = m_pSocket->Poll();
-        if (ready == -1) throw kRunErrReceive;
-        if (ready == -2) {
-            int received = m_pSocket->Recv(reinterpret_cast<char*>(area.data()) + got,
-                                           static_cast<int>(wanted - got), 0);
-            if (received < 1) throw kRunErrReceive;
-            got += static_cast<uint32_t>(received);
+        // One chunk a pass, as the framing wants it (at most wanted - got bytes). The chunk comes from
+        // what an earlier read took beyond its own chunk; only when nothing is left does the pass poll
+        // and read, and then it reads all the socket holds (up to an area's size), so that a burst of
+        // packets costs one poll and one read, not two of each per packet.
+        if (aheadAt == aheadEnd) {
+            int ready = m_pSocket->Poll();
+            if (ready == -1) throw kRunErrReceive;
+            if (ready == -2) {
+                int read = m_pSocket->Recv(reinterpret_cast<char*>(ahead.data()), static_cast<int>(ahead.size()), 0);
+                if (read < 1) throw kRunErrReceive;
+                aheadAt = 0;
+                aheadEnd = static_cast<uint32_t>(read);
+            }
+        }
+        if (aheadAt < aheadEnd) {
+            const uint32_t received = std::min(wanted - got, aheadEnd - aheadAt);
+            std::memcpy(area.data() + got, ahead.data() + aheadAt, received);
+            aheadAt += received;
+            got += received;
             if (got == wanted && headerPhase) {
                 uint32_t size = ReadLe16(area.data() + 2);
                 // A size the framing area cannot hold ends the connection like a broken one.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "ISocketServer.h"
 #include "KernelInterfaces.h"
@@ -11,8 +12,8 @@
 class CTCPSocket;
 class CTulvanKernel;
 
-// One TCP connection to a game server, seen from the kernel's side. Connect starts a detached
-// receive thread that connects, says hello, posts the connected event and then frames, decodes and
+// One TCP connection to a game server, seen from the kernel's side. Connect starts a receive thread
+// (joined when the service is destroyed, the kernel counts it until its end) that connects, says hello, posts the connected event and then frames, decodes and
 // posts every packet, sending heartbeats and watching the receive time-out. When its run ends the
 // service hands itself to the kernel, which destroys it once the script has closed it too.
 class CSocketService : public IObj, public ISocketServer {
@@ -77,4 +78,5 @@ class CSocketService : public IObj, public ISocketServer {
     bool m_bHandedOver = false;
     std::mutex m_sendMutex;
     Clock m_clock;
+    std::thread m_thread;
 };

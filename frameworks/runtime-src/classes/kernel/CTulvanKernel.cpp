@@ -1,8 +1,11 @@
 #include "CTulvanKernel.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "CSocketService.h"
 
@@ -59,15 +62,9 @@ void CTulvanKernel::DispatchMessages(IMessageRespon* receiver, int count) {
         KernelMessage* message = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_pCashList.empty()) {
-                IObj* head = m_pCashList.front();
-                if (head->CanRelease()) {
-                    m_pCashList.pop_front();
-                    delete head;
-                } else {
-                    Log("didnot delete cash");
-                }
-            }
+            // Every entry is asked: one that never agrees must not keep the others (and their
+            // descriptors) alive. One log line per pass in which some entry stays.
+            if (ReleaseWaitingLocked()) Log("didnot delete cash");
             if (m_messages.empty()) continue;
             message = m_messages.front();
             m_messages.pop_front();
@@ -76,6 +73,59 @@ void CTulvanKernel::DispatchMessages(IMessageRespon* receiver, int count) {
         delete[] message->data;
         delete message;
     }
+}
+
+bool CTulvanKernel::ReleaseWaitingLocked() {
+    bool waiting = false;
+    for (auto it = m_pCashList.begin(); it != m_pCashList.end();) {
+        if ((*it)->CanRelease()) {
+            delete *it;
+            it = m_pCashList.erase(it);
+        } else {
+            waiting = true;
+            ++it;
+        }
+    }
+    return waiting;
+}
+
+void CTulvanKernel::Track(CSocketService* service) {
+    std::lock_guard<std::mutex> lock(m_runsMutex);
+    m_services.insert(service);
+}
+
+void CTulvanKernel::Untrack(CSocketService* service) {
+    std::lock_guard<std::mutex> lock(m_runsMutex);
+    m_services.erase(service);
+}
+
+void CTulvanKernel::RunStarted() {
+    std::lock_guard<std::mutex> lock(m_runsMutex);
+    ++m_runs;
+}
+
+void CTulvanKernel::RunEnded() {
+    std::lock_guard<std::mutex> lock(m_runsMutex);
+    --m_runs;
+    m_runsEnded.notify_all();
+}
+
+void CTulvanKernel::Shutdown(int timeoutMs) {
+    std::vector<CSocketService*> services;
+    {
+        std::lock_guard<std::mutex> lock(m_runsMutex);
+        services.assign(m_services.begin(), m_services.end());
+    }
+    // Closing is what the script's relaseSocket does: each loop stops within one pass.
+    for (CSocketService* service : services)
+        service->Close();
+    {
+        std::unique_lock<std::mutex> lock(m_runsMutex);
+        if (!m_runsEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_runs == 0; }))
+            std::fprintf(stderr, "kernel: %d receive threads still running at quit\n", m_runs);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ReleaseWaitingLocked();
 }
 
 void CTulvanKernel::SetLog(ILog* log) {

@@ -42,6 +42,8 @@ int ConvertCharset(const char* from, const char* to, const char* in, size_t inLe
     thread_local ConverterCache cache;
     iconv_t cd = cache.Get(from, to);
     if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+    // iconv aborts on a missing output area; with nowhere to write, non-empty input cannot convert.
+    if (in && inLen && !out) return -1;
     if (out && outCap) std::memset(out, 0, outCap);
     // iconv takes a non-const input pointer but never writes through it.
     char* inPtr = const_cast<char*>(in);
@@ -50,14 +52,6 @@ int ConvertCharset(const char* from, const char* to, const char* in, size_t inLe
     size_t outLeft = out ? outCap : 0;
     size_t rc = inLeft ? iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) : 0;
     return (rc == static_cast<size_t>(-1) || inLeft != 0) ? -1 : 0;
-}
-
-bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap) {
-    return ConvertCharset("UTF-8", "UTF-16LE", in, inLen, out, outCap) == 0;
-}
-
-bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap) {
-    return ConvertCharset("UTF-16LE", "UTF-8", in, inLen, out, outCap) == 0;
 }
 
 int ConvertGbkToUtf8(const char* in, size_t inLen, char* out, size_t outCap) {

@@ -2,12 +2,11 @@
 
 #include <cstddef>
 
+#include "Utf16Le.h" // Utf8ToUtf16Le and Utf16LeToUtf8, converted directly
+
 // Text converters over iconv. Each fills the whole output area with zeros first, converts as much of
 // the input as fits (whole characters only) and reports whether all of it was converted; the caller
 // finds the end of the text by the zero bytes that follow it.
-
-bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap);
-bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap);
 
 // 0 on success, -1 on failure.
 int ConvertCharset(const char* from, const char* to, const char* in, size_t inLen, char* out, size_t outCap);

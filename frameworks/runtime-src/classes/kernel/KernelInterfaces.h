@@ -37,10 +37,13 @@ struct ITulvanKernel : IMsgHandler {
     virtual bool Initialize(void* reserved) = 0;
     virtual const char* GetVersion() = 0;
     virtual ISocketServer* CreateSocketService(int handlerId) = 0;
-    // max(count, 1) passes, each freeing at most the head of the release list and delivering at most
+    // max(count, 1) passes, each freeing every release-list entry that agrees and delivering at most
     // one message; main thread only.
     virtual void DispatchMessages(IMessageRespon* receiver, int count) = 0;
     virtual void SetLog(ILog* log) = 0;
+    // At quit (main thread): closes every socket service, waits up to timeoutMs for their receive
+    // threads to end and destroys the services that may go, so no thread outlives the program's exit.
+    virtual void Shutdown(int timeoutMs) = 0;
 };
 
 #ifdef _WIN32

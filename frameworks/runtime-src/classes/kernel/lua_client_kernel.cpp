@@ -1,29 +1,38 @@
-// The calls of CClientKernel that reach into Lua, kept beside the other Lua glue.
-#include "CClientKernel.h"
+#include "lua_client_kernel.h"
+
 #include "CCmd_Data.h"
 #include "LuaEngine.h"
 
 using cocos2d::LuaEngine;
 
-void CClientKernel::CallHandlerWithCmd(uint32_t id, cocos2d::CCmd_Data* data) {
-    if (id == 0) return;
-    cocos2d::LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
-    if (!stack->pushFunctionByHandler(static_cast<int>(id))) return;
-    lua_pop(stack->getLuaState(), 1);
-    stack->pushObject(data, "cc.CCmd_Data");
-    stack->executeFunctionByHandler(static_cast<int>(id), 1);
-}
+namespace {
 
-void CClientKernel::CallHandlerWithNumbers(uint32_t id, int first, int second) {
-    if (id == 0) return;
-    cocos2d::LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
-    if (!stack->pushFunctionByHandler(static_cast<int>(id))) return;
-    lua_pop(stack->getLuaState(), 1);
-    stack->pushInt(first);
-    stack->pushInt(second);
-    stack->executeFunctionByHandler(static_cast<int>(id), 2);
-}
+// Calls a handler through the engine's Lua stack, which calls protected and clears the stack.
+class LuaHandlerCaller final : public IScriptHandlerCaller {
+  public:
+    void CallWithCmd(uint32_t id, cocos2d::CCmd_Data* data) override {
+        cocos2d::LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+        if (!stack->pushFunctionByHandler(static_cast<int>(id))) return;
+        lua_pop(stack->getLuaState(), 1);
+        stack->pushObject(data, "cc.CCmd_Data");
+        stack->executeFunctionByHandler(static_cast<int>(id), 1);
+    }
 
-void CClientKernel::ReleaseHandler(uint32_t id) {
-    if (id != 0) LuaEngine::getInstance()->removeScriptHandler(static_cast<int>(id));
+    void CallWithNumbers(uint32_t id, int first, int second) override {
+        cocos2d::LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+        if (!stack->pushFunctionByHandler(static_cast<int>(id))) return;
+        lua_pop(stack->getLuaState(), 1);
+        stack->pushInt(first);
+        stack->pushInt(second);
+        stack->executeFunctionByHandler(static_cast<int>(id), 2);
+    }
+
+    void Release(uint32_t id) override { LuaEngine::getInstance()->removeScriptHandler(static_cast<int>(id)); }
+};
+
+} // namespace
+
+IScriptHandlerCaller* luaKernelHandlerCaller() {
+    static LuaHandlerCaller caller;
+    return &caller;
 }

@@ -6,6 +6,7 @@
 #include "CCmd_Data.h"
 #include "Converters.h"
 #include "Integer64.h"
+#include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
 #include "LuaEngine.h"
 
@@ -18,9 +19,7 @@ const char* const kType = "cc.CClientSocket";
 constexpr size_t kKeyField = 128;
 
 CClientSocket* self(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, kType, 0, &err)) return nullptr;
-    return static_cast<CClientSocket*>(tolua_tousertype(L, 1, nullptr));
+    return luaBindingSelf<CClientSocket>(L, kType);
 }
 
 int argsAfterSelf(lua_State* L) {
@@ -34,10 +33,18 @@ int toInt(lua_State* L, int lo) {
 int l_createSocket(lua_State* L) {
     if (lua_gettop(L) != 2 || lua_type(L, 2) != LUA_TFUNCTION) return 0;
     int handler = toluafix_ref_function(L, 2, 0);
-    CClientSocket* socket = CClientSocket::create(handler);
+    CClientSocket* socket = nullptr;
+    LuaNativeFault fault;
+    LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            socket = CClientSocket::create(handler);
+            // The script's own reference, given up by relaseSocket or closeSocket.
+            if (socket) socket->RetainForScript();
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "createSocket", fault);
     if (!socket) return 0;
-    // The script's own reference, given up by relaseSocket or closeSocket.
-    socket->retain();
     object_to_luaval<CClientSocket>(L, kType, socket);
     return 1;
 }
@@ -47,16 +54,20 @@ int l_connectSocket(lua_State* L) {
     if (!socket || !socket->IsAlive()) return 0;
     const char* host = lua_type(L, 2) == LUA_TNIL ? nullptr : lua_tostring(L, 2);
     auto port = static_cast<uint16_t>(toInt(L, 3));
-    bool connected;
-    if (argsAfterSelf(L) == 3) {
-        uint8_t key[kKeyField] = {};
-        size_t length = 0;
-        const char* text = lua_tolstring(L, 4, &length);
-        Utf8ToUtf16Le(text, text ? length : 0, reinterpret_cast<char*>(key), sizeof key);
-        connected = socket->Connect(host, port, key);
-    } else {
-        connected = socket->Connect(host, port, nullptr);
-    }
+    const bool keyed = argsAfterSelf(L) == 3;
+    size_t keyLength = 0;
+    const char* keyText = keyed ? lua_tolstring(L, 4, &keyLength) : nullptr;
+    bool connected = false;
+    LuaNativeFault fault;
+    LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            uint8_t key[kKeyField] = {};
+            if (keyed) Utf8ToUtf16Le(keyText, keyText ? keyLength : 0, reinterpret_cast<char*>(key), sizeof key);
+            connected = socket->Connect(host, port, keyed ? key : nullptr);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "connectSocket", fault);
     lua_pushboolean(L, connected);
     return 1;
 }
@@ -75,13 +86,13 @@ int l_sendData(lua_State* L) {
 int l_relaseSocket(lua_State* L) {
     if (CClientSocket* socket = self(L)) {
         socket->Close();
-        socket->release();
+        socket->ReleaseForScript();
     }
     return 0;
 }
 
 int l_closeSocket(lua_State* L) {
-    if (CClientSocket* socket = self(L)) socket->release();
+    if (CClientSocket* socket = self(L)) socket->ReleaseForScript();
     lua_pushboolean(L, 1);
     return 1;
 }

@@ -6,7 +6,7 @@
 
 #include "CCmd_Data.h"
 #include "Integer64.h"
-#include "LuaBindingErrors.h"
+#include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
 #include "LuaEngine.h"
 #include "lua_integer64.h"
@@ -20,9 +20,7 @@ const char* const kType = "cc.CCmd_Data";
 // Self is the buffer when the first argument is one; anything else (nil, a number, another class,
 // an object that is gone) counts as no object.
 CCmd_Data* self(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, kType, 0, &err)) return nullptr;
-    return static_cast<CCmd_Data*>(tolua_tousertype(L, 1, nullptr));
+    return luaBindingSelf<CCmd_Data>(L, kType);
 }
 
 // Arguments after self.
@@ -146,9 +144,7 @@ template <typename T> int readNumber(lua_State* L) {
 
 int l_readscore(lua_State* L) {
     CCmd_Data* data = self(L);
-    tolua_Error err;
-    if (!data || !tolua_isusertype(L, 2, "cc.Integer64", 0, &err)) return 0;
-    auto* target = static_cast<cocos2d::Integer64*>(tolua_tousertype(L, 2, nullptr));
+    auto* target = data ? luaBindingSelf<cocos2d::Integer64>(L, "cc.Integer64", 2) : nullptr;
     int64_t value = 0;
     if (!target || !data->read(&value, sizeof value)) return 0;
     target->setValue(value);
@@ -160,14 +156,25 @@ int l_readstring(lua_State* L) {
     CCmd_Data* data = self(L);
     int args = argsAfterSelf(L);
     if (!data || (args != 0 && args != 1)) return 0;
-    bool ok;
-    {
-        std::string text;
-        ok = args == 1 ? data->readString(static_cast<uint16_t>(toInteger(L, 2)), &text)
-                       : data->readRestString(&text);
-        if (ok) lua_pushlstring(L, text.data(), text.size());
-    }
-    return ok ? 1 : 0;
+    const auto units = args == 1 ? static_cast<uint16_t>(toInteger(L, 2)) : uint16_t(0);
+    // The text is at most 1023 bytes, so a plain area carries it out of the native scope.
+    char text[CCmd_Data::kReadStringArea] = {};
+    size_t length = 0;
+    bool ok = false;
+    LuaNativeFault fault;
+    LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string read;
+            ok = args == 1 ? data->readString(units, &read) : data->readRestString(&read);
+            length = std::min(read.size(), sizeof text - 1);
+            std::memcpy(text, read.data(), length);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "readstring", fault);
+    if (!ok) return 0;
+    lua_pushlstring(L, text, length);
+    return 1;
 }
 
 int l_pushByteData(lua_State* L) {

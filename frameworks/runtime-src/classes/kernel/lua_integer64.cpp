@@ -1,10 +1,13 @@
 #include "lua_integer64.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
 #include "Integer64.h"
+#include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
 #include "LuaEngine.h"
 
@@ -15,9 +18,7 @@ namespace {
 const char* const kType = "cc.Integer64";
 
 Integer64* toObject(lua_State* L, int lo) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, lo, kType, 0, &err)) return nullptr;
-    return static_cast<Integer64*>(tolua_tousertype(L, lo, nullptr));
+    return luaBindingSelf<Integer64>(L, kType, lo);
 }
 
 // Operator operands: an object gives its value, a number its truncation, anything else 0.
@@ -103,11 +104,22 @@ int l_getstring(lua_State* L) {
     int base = lua_gettop(L) >= 2 ? static_cast<int>(lua_tointeger(L, 2)) : 10;
     if (base != 0 && base != 2 && base != 8 && base != 10 && base != 16)
         return luaL_error(L, "Unsupport base %d", base);
-    {
-        std::string text;
-        Integer64::ToText(operatorOperand(L, 1), base, &text);
-        lua_pushlstring(L, text.data(), text.size());
-    }
+    const int64_t value = operatorOperand(L, 1);
+    // Base 2 of a 64-bit value with its sign is at most 65 characters; a plain area leaves the scope.
+    char text[72] = {};
+    size_t length = 0;
+    LuaNativeFault fault;
+    LuaNativeOutcome outcome = luaBindingRunNative(
+        [&] {
+            std::string digits;
+            Integer64::ToText(value, base, &digits);
+            length = std::min(digits.size(), sizeof text);
+            std::memcpy(text, digits.data(), length);
+            return true;
+        },
+        fault);
+    if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "getstring", fault);
+    lua_pushlstring(L, text, length);
     return 1;
 }
 

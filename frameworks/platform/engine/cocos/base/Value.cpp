@@ -1,11 +1,26 @@
 #include "base/Value.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
 namespace cocos2d {
 
 const Value Value::Null;
+
+namespace {
+
+// A real becomes an int by truncation toward zero and then its low 32 bits (two's complement), the
+// rule the byte conversion applies to integers; NaN and the infinities give 0. A plain cast of a
+// real outside the int range is undefined.
+int wrapToInt(double value) {
+    if (!std::isfinite(value)) return 0;
+    const double low = std::fmod(std::trunc(value), 4294967296.0); // exact, in (-2^32, 2^32)
+    return static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(low)));
+}
+
+} // namespace
 
 Value::Value(const ValueVector& v) : _type(Type::VECTOR), _vector(v) {}
 Value::Value(ValueVector&& v) : _type(Type::VECTOR), _vector(std::move(v)) {}
@@ -21,7 +36,7 @@ int Value::asInt() const {
         return static_cast<int>(_int);
     case Type::FLOAT:
     case Type::DOUBLE:
-        return static_cast<int>(_double);
+        return wrapToInt(_double);
     case Type::STRING:
         return std::atoi(_string.c_str());
     default:

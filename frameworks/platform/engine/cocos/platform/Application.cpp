@@ -114,7 +114,7 @@ int Application::run() {
         }
     }
     director->purgeDirector();
-    return 0;
+    return _exitCode;
 }
 
 } // namespace cocos2d

@@ -55,11 +55,15 @@ public:
     static Application* getInstance();
 
     // Calls initGLContextAttrs, then applicationDidFinishLaunching (false: returns 1), then runs frames
-    // at the animation interval until the window closes or Director::end(); returns 0.
+    // at the animation interval until the window closes or Director::end(); returns the exit code
+    // (0 unless setExitCode gave another).
     int run();
+    // The code run() returns, for a game that ends because of an error.
+    void setExitCode(int code) { _exitCode = code; }
 
 private:
     std::string _languageCode;
+    int _exitCode = 0;
 };
 
 } // namespace cocos2d

@@ -70,11 +70,36 @@ Value parseNode(const pugi::xml_node& node) {
     return Value(std::string(node.text().get()));
 }
 
+// Values nest no deeper than this; a deeper file is refused whole (read as empty), since the
+// reading recursion would otherwise exhaust the stack.
+constexpr int kMaxNesting = 512;
+
+bool nestsTooDeep(const pugi::xml_node& root) {
+    int depth = 0;
+    pugi::xml_node node = root;
+    while (node) {
+        pugi::xml_node child = node.first_child();
+        if (child) {
+            if (++depth > kMaxNesting) return true;
+            node = child;
+            continue;
+        }
+        while (node && node != root && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (!node || node == root) break;
+        node = node.next_sibling();
+    }
+    return false;
+}
+
 pugi::xml_node rootElement(pugi::xml_document& doc, const char* data, size_t size) {
     if (!data || size == 0 ||
         !doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single)) {
         return pugi::xml_node();
     }
+    if (nestsTooDeep(doc)) return pugi::xml_node();
     pugi::xml_node plist = doc.child("plist");
     pugi::xml_node parent = plist ? plist : doc;
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {

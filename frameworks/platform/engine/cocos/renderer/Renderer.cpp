@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "renderer/FrameBuffer.h"
 #include "renderer/RenderCommand.h"
@@ -22,8 +27,13 @@ uint8_t toByte(float v) {
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 
-uint32_t mul255(uint32_t a, uint32_t b) {
-    return (a * b + 127) / 255;
+// (x + 127) / 255 for every x up to 255 * 255 + 255, without a divide.
+inline uint32_t div255Round(uint32_t x) {
+    return ((x + 128) * 257) >> 16;
+}
+
+inline uint32_t mul255(uint32_t a, uint32_t b) {
+    return div255Round(a * b);
 }
 
 // Source-over of a straight-alpha colour onto a straight-alpha pixel.
@@ -41,9 +51,9 @@ inline void blend(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     const uint32_t da = d[3];
     if (da == 255) {
         const uint32_t ia = 255 - a;
-        d[0] = static_cast<uint8_t>((r * a + d[0] * ia + 127) / 255);
-        d[1] = static_cast<uint8_t>((g * a + d[1] * ia + 127) / 255);
-        d[2] = static_cast<uint8_t>((b * a + d[2] * ia + 127) / 255);
+        d[0] = static_cast<uint8_t>(div255Round(r * a + d[0] * ia));
+        d[1] = static_cast<uint8_t>(div255Round(g * a + d[1] * ia));
+        d[2] = static_cast<uint8_t>(div255Round(b * a + d[2] * ia));
         return;
     }
     // Both translucent: weights scaled by 255, result divided by the combined alpha.
@@ -56,6 +66,95 @@ inline void blend(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     d[3] = static_cast<uint8_t>((total + 127) / 255);
 }
 
+// Four bytes r g b a as one word, r lowest, on any host.
+inline uint32_t loadPixel(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void storePixel(uint8_t* p, uint32_t pixel) {
+    p[0] = static_cast<uint8_t>(pixel);
+    p[1] = static_cast<uint8_t>(pixel >> 8);
+    p[2] = static_cast<uint8_t>(pixel >> 16);
+    p[3] = static_cast<uint8_t>(pixel >> 24);
+}
+
+// The bytes of a pixel word spread to 16-bit lanes of a 64-bit word, and back.
+inline uint64_t spread(uint32_t pixel) {
+    uint64_t x = pixel;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    return (x | x << 8) & 0x00FF00FF00FF00FFull;
+}
+
+inline uint32_t gather(uint64_t x) {
+    x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>(x | x >> 16);
+}
+
+// The same pixel as blend() gives, with all channels at once.
+inline void blendPixel(uint8_t* d, uint32_t source) {
+    const uint32_t a = source >> 24;
+    if (a == 255) {
+        storePixel(d, source);
+        return;
+    }
+    if (a == 0) {
+        return;
+    }
+    const uint32_t destination = loadPixel(d);
+    if (destination >> 24 != 255) {
+        blend(d, source & 0xFF, source >> 8 & 0xFF, source >> 16 & 0xFF, a);
+        return;
+    }
+    // Over an opaque pixel: (s a + d (255 - a) + 127) / 255 in each lane, the divide done as
+    // (t + t / 256) / 256 with t = x + 128, exact for every x up to 255 * 255.
+    uint64_t t = spread(source) * a + spread(destination) * (255 - a) + 0x0080008000800080ull;
+    t = ((t + (t >> 8 & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
+    storePixel(d, gather(t) | 0xFF000000u);
+}
+
+// Asks early for the pixels two rows below a span: a shape's next spans start about there, and a miss
+// on a far row costs more than a span's work. Addresses only, never read, so rows past the frame are
+// harmless to name.
+inline void prefetchRowsBelow(const uint8_t* spanStart, size_t rowBytes, int width) {
+#if defined(__GNUC__)
+    const uintptr_t below = reinterpret_cast<uintptr_t>(spanStart) + 2 * rowBytes;
+    for (int offset = 0; offset < width * 4 + 64; offset += 64) {
+        __builtin_prefetch(reinterpret_cast<const void*>(below + static_cast<uintptr_t>(offset)), 1);
+    }
+#else
+    (void)spanStart, (void)rowBytes, (void)width;
+#endif
+}
+
+#if defined(__SSE2__)
+// Four texels (r g b a bytes), tinted first when asked (mul255 by the tint lanes), blended over four
+// opaque pixels with blendPixel's formula: (s a + d (255 - a) + 128) * 257 >> 16 in 16-bit lanes,
+// which is (x + 127) / 255 for every x up to 255 * 255 and gives s for a = 255 and d for a = 0; the
+// result stays opaque. False, touching nothing, when a pixel below is not opaque.
+inline bool blendFourOverOpaque(uint8_t* d, const uint32_t texels[4], bool tinted, __m128i tintLanes) {
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(below, alphaMask), alphaMask)) != 0xFFFF) {
+        return false;
+    }
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128), by257 = _mm_set1_epi16(257), full = _mm_set1_epi16(255);
+    const auto blendTwo = [&](__m128i s, __m128i b) {
+        if (tinted) {
+            s = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(s, tintLanes), half), by257);
+        }
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(b, _mm_sub_epi16(full, a))), half);
+        return _mm_mulhi_epu16(t, by257);
+    };
+    const __m128i low = blendTwo(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(below, zero));
+    const __m128i high = blendTwo(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(below, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_packus_epi16(low, high), alphaMask));
+    return true;
+}
+#endif
+
 void fillSpan(uint8_t* row, int x0, int x1, const uint8_t color[4]) {
     uint8_t* p = row + static_cast<size_t>(x0) * 4;
     if (color[3] == 255) {
@@ -64,8 +163,20 @@ void fillSpan(uint8_t* row, int x0, int x1, const uint8_t color[4]) {
         }
         return;
     }
-    for (int x = x0; x < x1; ++x, p += 4) {
-        blend(p, color[0], color[1], color[2], color[3]);
+    const uint32_t source = loadPixel(color);
+    int x = x0;
+#if defined(__SSE2__)
+    const uint32_t four[4] = {source, source, source, source};
+    for (; x + 4 <= x1; x += 4, p += 16) {
+        if (!blendFourOverOpaque(p, four, false, _mm_setzero_si128())) {
+            for (int k = 0; k < 4; ++k) {
+                blendPixel(p + k * 4, source);
+            }
+        }
+    }
+#endif
+    for (; x < x1; ++x, p += 4) {
+        blendPixel(p, source);
     }
 }
 
@@ -312,23 +423,90 @@ void Renderer::drawTexturedQuad(const Texture2D* texture, const Rect& textureRec
     uint8_t* pixels = target->getData();
     const size_t rowBytes = static_cast<size_t>(target->getWidth()) * 4;
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-    rasterize(device, 4, target->getWidth(), targetHeight, [&](int row, int x0, int x1) {
-        const double X = x0 + 0.5, Y = row + 0.5;
-        double u = uo + ux * X + uy * Y;
-        double v = vo + vx * X + vy * Y;
-        uint8_t* d = pixels + row * rowBytes + static_cast<size_t>(x0) * 4;
-        for (int x = x0; x < x1; ++x, u += ux, v += vx, d += 4) {
-            const int iu = u <= u0 ? u0 : (u >= u1 ? u1 - 1 : static_cast<int>(u));
-            const int iv = v <= v0 ? v0 : (v >= v1 ? v1 - 1 : static_cast<int>(v));
-            const uint8_t* s = texels + (static_cast<size_t>(iv) * sourceWidth + iu) * 4;
-            if (plain) {
-                blend(d, s[0], s[1], s[2], s[3]);
-            } else {
-                blend(d, mul255(s[0], tint.r), mul255(s[1], tint.g), mul255(s[2], tint.b),
-                      mul255(s[3], tint.a));
+    // Nearest texel: below the covered texels clamps to the first, at or past the end to the last. As
+    // doubles, max then min then truncation give exactly that, without a branch a pixel.
+    const double lowU = u0, highU = u1 - 1, lowV = v0, highV = v1 - 1;
+    const auto spanLoop = [&](auto tinted) {
+        rasterize(device, 4, target->getWidth(), targetHeight, [&](int row, int x0, int x1) {
+            // Locals, not captures: the pixel stores through bytes would otherwise make the compiler
+            // reload every captured value for every pixel.
+            const double stepU = ux, stepV = vx, minU = lowU, maxU = highU, minV = lowV, maxV = highV;
+            const uint8_t* const source = texels;
+            const size_t stride = static_cast<size_t>(sourceWidth);
+            const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+            const double X = x0 + 0.5, Y = row + 0.5;
+            double u = uo + ux * X + uy * Y;
+            double v = vo + vx * X + vy * Y;
+            uint8_t* d = pixels + row * rowBytes + static_cast<size_t>(x0) * 4;
+            const auto texelAt = [&](double atU, double atV) {
+                const int iu = static_cast<int>(std::min(std::max(atU, minU), maxU));
+                const int iv = static_cast<int>(std::min(std::max(atV, minV), maxV));
+                return loadPixel(source + (static_cast<size_t>(iv) * stride + static_cast<size_t>(iu)) * 4);
+            };
+            const auto shade = [&](uint32_t texel) {
+                return tinted ? mul255(texel & 0xFF, tr) | mul255(texel >> 8 & 0xFF, tg) << 8 |
+                                    mul255(texel >> 16 & 0xFF, tb) << 16 | mul255(texel >> 24, ta) << 24
+                              : texel;
+            };
+            int x = x0;
+            prefetchRowsBelow(d, rowBytes, x1 - x0);
+#if defined(__SSE2__)
+            // Four pixels at a time: the texels picked one by one exactly as below, then shaded and
+            // blended together when all four pixels below are opaque.
+            const __m128i tintLanes = _mm_setr_epi16(static_cast<short>(tr), static_cast<short>(tg),
+                                                     static_cast<short>(tb), static_cast<short>(ta),
+                                                     static_cast<short>(tr), static_cast<short>(tg),
+                                                     static_cast<short>(tb), static_cast<short>(ta));
+            // Texel indices of four pixels at once while the texture's sides fit 16 bits: the same
+            // clamps and truncations, then row * stride + column as one multiply-add.
+            const bool pairIndices = stride <= 32767 && maxV <= 32767;
+            const __m128d lowU2 = _mm_set1_pd(minU), highU2 = _mm_set1_pd(maxU);
+            const __m128d lowV2 = _mm_set1_pd(minV), highV2 = _mm_set1_pd(maxV);
+            const __m128i strideLanes = _mm_set1_epi32(static_cast<int>(stride << 16 | 1));
+            for (; x + 4 <= x1; x += 4, d += 16) {
+                uint32_t texels4[4];
+                if (pairIndices) {
+                    alignas(16) double us[4], vs[4];
+                    for (int k = 0; k < 4; ++k, u += stepU, v += stepV) {
+                        us[k] = u;
+                        vs[k] = v;
+                    }
+                    const auto clamp = [](__m128d value, __m128d low, __m128d high) {
+                        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(value, low), high));
+                    };
+                    const __m128i iu = _mm_unpacklo_epi64(clamp(_mm_load_pd(us), lowU2, highU2),
+                                                          clamp(_mm_load_pd(us + 2), lowU2, highU2));
+                    const __m128i iv = _mm_unpacklo_epi64(clamp(_mm_load_pd(vs), lowV2, highV2),
+                                                          clamp(_mm_load_pd(vs + 2), lowV2, highV2));
+                    // Each 32-bit lane as the 16-bit pair (column, row), times (1, stride), summed.
+                    alignas(16) int32_t index[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                                    _mm_madd_epi16(_mm_or_si128(iu, _mm_slli_epi32(iv, 16)), strideLanes));
+                    for (int k = 0; k < 4; ++k) {
+                        texels4[k] = loadPixel(source + static_cast<size_t>(index[k]) * 4);
+                    }
+                } else {
+                    for (int k = 0; k < 4; ++k, u += stepU, v += stepV) {
+                        texels4[k] = texelAt(u, v);
+                    }
+                }
+                if (!blendFourOverOpaque(d, texels4, tinted, tintLanes)) {
+                    for (int k = 0; k < 4; ++k) {
+                        blendPixel(d + k * 4, shade(texels4[k]));
+                    }
+                }
             }
-        }
-    });
+#endif
+            for (; x < x1; ++x, u += stepU, v += stepV, d += 4) {
+                blendPixel(d, shade(texelAt(u, v)));
+            }
+        });
+    };
+    if (plain) {
+        spanLoop(std::false_type());
+    } else {
+        spanLoop(std::true_type());
+    }
 }
 
 } // namespace cocos2d

@@ -67,6 +67,11 @@ NewPathManager* NewPathManager::GetInstance() {
     return s_instance;
 }
 
+void NewPathManager::ReleaseAtQuit() {
+    if (s_instance != nullptr) s_instance->m_stopLoads = true;
+    Release();
+}
+
 void NewPathManager::Release() {
     if (s_instance == nullptr) return;
     NewPathManager* manager = s_instance;
@@ -148,6 +153,8 @@ void NewPathManager::LoadFiles(Table table, const std::vector<std::string>& file
                                const ProgressCallback& progress, const DoneCallback& done) {
     const int total = static_cast<int>(fileNames.size());
     for (int i = 0; i < total; ++i) {
+        // At quit a threaded load stops after its current file and reports nothing more.
+        if (m_stopLoads) return;
         LoadFile(table, fileNames[static_cast<std::size_t>(i)]);
         if (progress) progress(i + 1, total);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -34,6 +35,8 @@ public:
     static NewPathManager* GetInstance();
     // Destroys the single manager after the threaded loads under way have ended.
     static void Release();
+    // At quit: threaded loads stop after their current file (no further reports), then Release.
+    static void ReleaseAtQuit();
 
     void SetScreen(float width, float height);
 
@@ -102,6 +105,8 @@ private:
     std::mutex m_loadsMutex;
     std::condition_variable m_loadsEnded;
     int m_activeLoads = 0;
+    // Set by ReleaseAtQuit: threaded loads stop after their current file.
+    std::atomic<bool> m_stopLoads{false};
 };
 
 } // namespace fishgame2d

@@ -118,7 +118,7 @@ mgr:SetNodePos(2, nil, 0, 101, 32, 0, 0, false, 0, 0, 0)
 eq(mgr:clearPathFile():SetScreen(960, 640), mgr, "clearPathFile():SetScreen()")
 eq(mgr:GetFishPathDuration(2, 0, 101), 20000, "cleared")
 eq(Manager:Release(), Manager, "Release returns the class table")
-raises("invalid 'cobj' in function 'lua_game_fishgame2d_NewPathManager_SetScreen': the object is gone (destroyed at the end of its frame unless retained, or released)", mgr.SetScreen, mgr, 1, 2)
+raises("invalid 'cobj' in function 'lua_game_fishgame2d_NewPathManager_SetScreen': the object is gone (released, kept past its frame without retain, or kept past the callback that was given it)", mgr.SetScreen, mgr, 1, 2)
 mgr = Manager:GetInstance()
 mgr:SetScreen(960, 640)
 

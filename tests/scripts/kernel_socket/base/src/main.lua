@@ -1,5 +1,7 @@
 -- The network kernel end to end: CCmd_Data, Integer64 and CClientSocket against the test game server,
 -- which answers every packet with the same main, sub and body and closes on main 100, sub 2.
+-- Any Lua error, also inside a callback, fails the test.
+local testlib = require("testlib")
 local failures = 0
 local function check(ok, what)
     if not ok then
@@ -44,6 +46,9 @@ strings:pushstring("", 3)
 strings:pushstring("abc", 2)
 check(strings:getcurlen() == 10 and strings:getByteData() == "\0\0\0\0\0\0a\0b\0", "pushstring cut and skipped")
 check(count(strings:pushstring("x")) == 0 and strings:getcurlen() == 10, "pushstring needs two arguments")
+strings:pushstring("abc", 0)
+strings:pushstring("abc", 65536)
+check(strings:getcurlen() == 10, "a field of 0 units (65536 cut to 16 bits too) holds nothing")
 local bytes = CCmd_Data:create(0)
 check(bytes:pushByteData("a\0b") == 3, "pushByteData keeps zero bytes")
 check(bytes:pushByteData("xyz", 2) == 5, "pushByteData with a count")

@@ -86,7 +86,7 @@ end, function()
     t.check(director:getTotalFrames() > firstFrame, "frames counted")
     local ok, err = pcall(orphan.getTag, orphan)
     t.check(not ok, "dead node refuses calls")
-    t.eq(err, "invalid 'cobj' in function 'lua_cocos2dx_Node_getTag': the object is gone (destroyed at the end of its frame unless retained, or released)", "dead node error")
+    t.eq(err, "invalid 'cobj' in function 'lua_cocos2dx_Node_getTag': the object is gone (released, kept past its frame without retain, or kept past the callback that was given it)", "dead node error")
     -- The schedule stopped after its third call.
     t.afterFrames(3, function()
         t.eq(ticks, 3, "unscheduled entry")

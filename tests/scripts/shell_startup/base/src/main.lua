@@ -1,5 +1,7 @@
 -- Start-up as the shell and the delegate leave it: the engine table, the folders, the frame size
 -- from config.json (oriented to landscape) and the frame loop with a 1/60 s interval.
+-- Any Lua error, also inside a callback, fails the test.
+local testlib = require("testlib")
 local failures = {}
 local function check(ok, what)
     if not ok then failures[#failures + 1] = what end

@@ -1,0 +1,178 @@
+#include "Utf16Le.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+bool IsContinuation(uint8_t byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// Converts whole characters into out (no zero fill); returns the bytes written.
+size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool* complete) {
+    size_t i = 0, o = 0;
+    while (i < inLen) {
+        // Runs of ASCII, the common text: four characters a step while they and their room last, then
+        // one at a time.
+        while (inLen - i >= 4 && outCap - o >= 8) {
+            uint32_t four;
+            std::memcpy(&four, in + i, 4);
+            if (four & 0x80808080u) break;
+            for (int k = 0; k < 4; ++k) {
+                out[o + 2 * k] = in[i + k];
+                out[o + 2 * k + 1] = 0;
+            }
+            i += 4;
+            o += 8;
+        }
+        while (i < inLen && in[i] < 0x80 && outCap - o >= 2) {
+            out[o] = in[i++];
+            out[o + 1] = 0;
+            o += 2;
+        }
+        if (i == inLen) break;
+        const uint8_t b0 = in[i];
+        if (b0 < 0x80) break; // no room left
+        uint32_t code;
+        size_t length;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            if (inLen - i < 2 || !IsContinuation(in[i + 1])) break;
+            code = uint32_t(b0 & 0x1F) << 6 | (in[i + 1] & 0x3F);
+            length = 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            if (inLen - i < 3) break;
+            const uint8_t b1 = in[i + 1];
+            // No overlong forms (E0 needs A0 and up), no surrogates (ED stops at 9F).
+            const uint8_t low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+            if (b1 < low || b1 > high || !IsContinuation(in[i + 2])) break;
+            code = uint32_t(b0 & 0x0F) << 12 | uint32_t(b1 & 0x3F) << 6 | (in[i + 2] & 0x3F);
+            length = 3;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            if (inLen - i < 4) break;
+            const uint8_t b1 = in[i + 1];
+            // No overlong forms (F0 needs 90 and up), nothing beyond U+10FFFF (F4 stops at 8F).
+            const uint8_t low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+            if (b1 < low || b1 > high || !IsContinuation(in[i + 2]) || !IsContinuation(in[i + 3])) break;
+            code = uint32_t(b0 & 0x07) << 18 | uint32_t(b1 & 0x3F) << 12 | uint32_t(in[i + 2] & 0x3F) << 6 |
+                   (in[i + 3] & 0x3F);
+            length = 4;
+        } else {
+            break;
+        }
+        if (code < 0x10000) {
+            if (outCap - o < 2) break;
+            out[o] = static_cast<uint8_t>(code);
+            out[o + 1] = static_cast<uint8_t>(code >> 8);
+            o += 2;
+        } else {
+            if (outCap - o < 4) break;
+            const uint32_t high = 0xD800 + ((code - 0x10000) >> 10), low = 0xDC00 + (code & 0x3FF);
+            out[o] = static_cast<uint8_t>(high);
+            out[o + 1] = static_cast<uint8_t>(high >> 8);
+            out[o + 2] = static_cast<uint8_t>(low);
+            out[o + 3] = static_cast<uint8_t>(low >> 8);
+            o += 4;
+        }
+        i += length;
+    }
+    *complete = i == inLen;
+    return o;
+}
+
+} // namespace
+
+bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap) {
+    if (!out) outCap = 0;
+    bool complete = true;
+    size_t written = 0;
+    if (in && inLen)
+        written = Utf8ToUtf16LeUnfilled(reinterpret_cast<const uint8_t*>(in), inLen, reinterpret_cast<uint8_t*>(out),
+                                        outCap, &complete);
+    // The whole area ends up zeroed but for the converted text.
+    if (outCap > written) std::memset(out + written, 0, outCap - written);
+    return complete;
+}
+
+// Converts whole characters into out (no zero fill); returns the bytes written. With StopAtZero the
+// conversion also ends, as complete, at the first zero unit.
+template <bool StopAtZero>
+size_t Utf16LeToUtf8Core(const char* input, size_t inLen, char* output, size_t outCap, bool* complete) {
+    const auto* in = reinterpret_cast<const uint8_t*>(input);
+    auto* out = reinterpret_cast<uint8_t*>(output);
+    if (!in) inLen = 0;
+    if (!out) outCap = 0;
+    size_t i = 0, o = 0;
+    while (inLen - i >= 2) {
+        // Runs of ASCII, the common text: four units a step while they and their room last, then one
+        // at a time.
+        while (inLen - i >= 8 && outCap - o >= 4) {
+            uint64_t four;
+            std::memcpy(&four, in + i, 8);
+            if (four & 0xFF80FF80FF80FF80ull) break;
+            // A zero unit among them: the lane that borrows.
+            if (StopAtZero && ((four - 0x0001000100010001ull) & ~four & 0x8000800080008000ull)) break;
+            for (int k = 0; k < 4; ++k) {
+                out[o + k] = in[i + 2 * k];
+            }
+            i += 8;
+            o += 4;
+        }
+        while (inLen - i >= 2 && in[i + 1] == 0 && in[i] < 0x80 && (!StopAtZero || in[i] != 0) && o < outCap) {
+            out[o++] = in[i];
+            i += 2;
+        }
+        if (inLen - i < 2) break;
+        uint32_t code = uint32_t(in[i]) | uint32_t(in[i + 1]) << 8;
+        size_t length = 2;
+        if (StopAtZero && code == 0) {
+            *complete = true;
+            return o;
+        }
+        if (code < 0x80) break; // no room left
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            // A high surrogate needs a low one after it; a low one alone is invalid.
+            if (code >= 0xDC00 || inLen - i < 4) break;
+            const uint32_t low = uint32_t(in[i + 2]) | uint32_t(in[i + 3]) << 8;
+            if (low < 0xDC00 || low > 0xDFFF) break;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            length = 4;
+        }
+        const size_t room = outCap - o;
+        if (code < 0x800) {
+            if (room < 2) break;
+            out[o] = static_cast<uint8_t>(0xC0 | code >> 6);
+            out[o + 1] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+            o += 2;
+        } else if (code < 0x10000) {
+            if (room < 3) break;
+            out[o] = static_cast<uint8_t>(0xE0 | code >> 12);
+            out[o + 1] = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+            out[o + 2] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+            o += 3;
+        } else {
+            if (room < 4) break;
+            out[o] = static_cast<uint8_t>(0xF0 | code >> 18);
+            out[o + 1] = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
+            out[o + 2] = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+            out[o + 3] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+            o += 4;
+        }
+        i += length;
+    }
+    *complete = i == inLen;
+    return o;
+}
+
+bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap) {
+    if (!out) outCap = 0;
+    bool complete = false;
+    const size_t written = Utf16LeToUtf8Core<false>(in, inLen, out, outCap, &complete);
+    if (outCap > written) std::memset(out + written, 0, outCap - written);
+    return complete;
+}
+
+size_t Utf16LeToUtf8Text(const char* in, size_t inLen, char* out, size_t outCap) {
+    bool complete = false;
+    return Utf16LeToUtf8Core<true>(in, inLen, out, outCap, &complete);
+}

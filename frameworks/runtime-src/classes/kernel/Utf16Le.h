@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+
+// UTF-8 <-> UTF-16LE converted directly, with the results of iconv's conversion for every input: the
+// whole output area is zeroed first, whole characters are converted until the input ends, an invalid
+// or incomplete sequence comes (overlong forms, surrogates or values beyond U+10FFFF in UTF-8, lone
+// surrogates or an odd byte in UTF-16LE), or the next character does not fit; true only when all of
+// the input was converted. The message buffer's text fields and the connection key use them.
+bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap);
+bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap);
+
+// The text that Utf16LeToUtf8 leaves in the area up to its first zero byte, without the zero fill:
+// the conversion ends at the first zero unit too. Returns the bytes written.
+size_t Utf16LeToUtf8Text(const char* in, size_t inLen, char* out, size_t outCap);

@@ -1,0 +1,133 @@
+// Pins the rasteriser's exact output: scenes drawn from a fixed table of hard parameters (fractional
+// and negative positions, scales whose steps are inexact, rotations, flips, shears, texture rectangles
+// partly outside the texture, every kind of texel and tint alpha, translucent and transparent
+// targets, shapes clipped by the target) must give frames whose bytes hash to the recorded values.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "renderer/FrameBuffer.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+
+using namespace cocos2d;
+
+namespace {
+
+class Sequence {
+  public:
+    explicit Sequence(uint32_t seed) : _state(seed) {}
+    uint32_t next() {
+        _state = _state * 1664525u + 1013904223u;
+        return _state >> 8;
+    }
+    template <typename T, size_t N> T pick(const T (&values)[N]) { return values[next() % N]; }
+
+  private:
+    uint32_t _state;
+};
+
+uint64_t fnv1a(const uint8_t* bytes, size_t size) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+// 7 x 5 texels with every alpha the blend treats apart: 0, 1, 128, 254, 255.
+Texture2D* makeTexture() {
+    std::vector<uint8_t> texels(7 * 5 * 4);
+    const uint8_t alphas[] = {0, 1, 128, 254, 255, 255, 77};
+    for (int i = 0; i < 7 * 5; ++i) {
+        texels[i * 4] = static_cast<uint8_t>(i * 37);
+        texels[i * 4 + 1] = static_cast<uint8_t>(255 - i * 11);
+        texels[i * 4 + 2] = static_cast<uint8_t>(i * 101);
+        texels[i * 4 + 3] = alphas[i % 7];
+    }
+    auto* texture = new Texture2D;
+    texture->initWithData(texels.data(), static_cast<ssize_t>(texels.size()), Texture2D::PixelFormat::RGBA8888, 7,
+                          5, Size(7, 5));
+    return texture;
+}
+
+AffineTransform transformOf(float degrees, float sx, float sy, float shear, float tx, float ty) {
+    const float r = degrees * 3.14159265f / 180.0f;
+    AffineTransform t;
+    t.a = std::cos(r) * sx;
+    t.b = std::sin(r) * sx;
+    t.c = -std::sin(r) * sy + shear;
+    t.d = std::cos(r) * sy;
+    t.tx = tx;
+    t.ty = ty;
+    return t;
+}
+
+uint64_t drawScene(int scene, Texture2D* texture) {
+    Sequence random(static_cast<uint32_t>(scene) * 7919u + 17u);
+    const Color4B clears[] = {Color4B(0, 0, 0, 255), Color4B(10, 20, 30, 100), Color4B(0, 0, 0, 0),
+                              Color4B(250, 240, 230, 255)};
+    const float angles[] = {0, 0, 90, 180, 270, 17, -33.5f, 45, 359.9f};
+    const float scales[] = {1, 1, 0.5f, 1.5f, 1.0f / 3, 2.75f, -1, -0.75f, 4};
+    const float shears[] = {0, 0, 0, 0.3f, -0.6f};
+    const float offsets[] = {0, 0.5f, 0.25f, 0.499f, 0.501f, 1.0f / 3};
+    const Rect rects[] = {Rect(0, 0, 7, 5), Rect(0, 0, 7, 5), Rect(1, 1, 3, 2), Rect(0.5f, 0.25f, 5.5f, 4),
+                          Rect(-2, -1, 10, 8), Rect(6, 4, 1, 1), Rect(2.7f, 0, 3.1f, 5)};
+    const Color4B tints[] = {Color4B(255, 255, 255, 255), Color4B(255, 255, 255, 255),
+                             Color4B(255, 255, 255, 128), Color4B(200, 100, 50, 255),
+                             Color4B(10, 250, 128, 3),    Color4B(255, 0, 255, 254)};
+    const float channels[] = {0, 0.2f, 0.5f, 1, 0.999f, 0.001f};
+    const float alphas[] = {1, 1, 0.5f, 0.25f, 0.004f, 0.75f};
+
+    FrameBuffer frame(64, 48);
+    Renderer renderer;
+    renderer.beginFrame(&frame, random.pick(clears));
+    for (int i = 0; i < 14; ++i) {
+        const float x = static_cast<float>(random.next() % 80) - 8 + random.pick(offsets);
+        const float y = static_cast<float>(random.next() % 64) - 8 + random.pick(offsets);
+        if (i % 3 == 2) {
+            const Color4F colour(random.pick(channels), random.pick(channels), random.pick(channels),
+                                 random.pick(alphas));
+            const AffineTransform t = transformOf(random.pick(angles), 1, 1, random.pick(shears), x, y);
+            const Vec2 size(static_cast<float>(random.next() % 30) + random.pick(offsets),
+                            static_cast<float>(random.next() % 30) + random.pick(offsets));
+            if (i % 2) {
+                renderer.fillRect(Vec2(0, 0), size, t, colour);
+            } else {
+                const Vec2 points[5] = {Vec2(0, 0), Vec2(size.x, 3), size, Vec2(size.x / 2, size.y / 3),
+                                        Vec2(2, size.y)};
+                renderer.fillPolygon(points, 5, t, colour);
+            }
+            continue;
+        }
+        const AffineTransform t = transformOf(random.pick(angles), random.pick(scales), random.pick(scales),
+                                              random.pick(shears), x, y);
+        const float width = static_cast<float>(random.next() % 40 + 1) + random.pick(offsets);
+        const float height = static_cast<float>(random.next() % 40 + 1) + random.pick(offsets);
+        renderer.drawTexturedQuad(texture, random.pick(rects), width, height, t, random.pick(tints));
+    }
+    renderer.endFrame();
+    return fnv1a(frame.getData(), static_cast<size_t>(64) * 48 * 4);
+}
+
+TEST(RendererPinTest, FramesAreTheRecordedOnes) {
+    const uint64_t recorded[] = {
+        0xbdcc035a26553902ull, 0x3176a51461130ca4ull, 0x19be2a5e800ae0fbull, 0xe4e91e971dd168f1ull,
+        0x86895985602a72a0ull, 0xcdd178720179f22aull, 0x9c5c6d97aa0e08d1ull, 0x96a950e913ea592full,
+        0xf706382fe3ca3f99ull, 0x2a1589211100b81cull, 0x9266abd33ac248a7ull, 0x5bda645c3f22ff5bull,
+        0xdc8bd4bb3df8c10aull, 0x413b53a43fb1088cull, 0xd26824243b38c83full, 0x59cff5f7fc2511full,
+        0x3f2c79652cd1b933ull, 0x19dbe0050d2b67a8ull, 0x3511ff0d2973558aull, 0xc464e97c11ea38dcull,
+        0x8672950669ee60f4ull, 0xca85737a19f448a0ull, 0x26d92fce4ab8fff8ull, 0x53edb86b73b75869ull,
+        0x9608c405ae2c7bd4ull, 0xbad26eec92ddeccull, 0x528b4ea16002ab98ull, 0x28c2410f0b069c80ull,
+        0xffb44d00937d01beull, 0x8cc4cbdef763acd6ull, 0x5822e36a6eb36b02ull, 0x33267d3d96da2233ull,
+    };
+    Texture2D* texture = makeTexture();
+    for (int scene = 0; scene < static_cast<int>(sizeof recorded / sizeof recorded[0]); ++scene) {
+        const uint64_t hash = drawScene(scene, texture);
+        EXPECT_EQ(hash, recorded[scene]) << "scene " << scene << std::hex << " hash 0x" << hash;
+    }
+    texture->release();
+}
+
+} // namespace
