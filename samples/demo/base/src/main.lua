@@ -16,7 +16,9 @@ local size = director:getWinSize()
 -- Called first with the message of any script error in a callback; the game then ends, since the demo
 -- defines no g_LuaErrorHandle (one returning true would keep it running).
 function __G__TRACKBACK__(message)
-    print("demo: script error: " .. tostring(message) .. "\n" .. debug.traceback())
+    local text = tostring(message) .. "\n" .. debug.traceback()
+    print("demo: script error: " .. text)
+    return text -- what the client shows
 end
 
 local scene = cc.Scene:create()
