@@ -184,4 +184,19 @@ TEST_F(CurlAssetThreaded, UploadEarlyFailuresAndEmptyAnswers) {
     EXPECT_EQ(m_results.at(3), (Result{26, "curl form add error : 26", ""}));
 }
 
+// A download on an asset that has uploaded asks with GET: the form is not posted again.
+TEST_F(CurlAssetThreaded, DownloadAfterAnUploadIsAPlainGet) {
+    m_dir.write("f.txt", "x");
+    CurlAsset* asset = CurlAsset::createUploader(m_server.url("/echo"), m_dir.file("f.txt"));
+    asset->addToForm("a", "b", "");
+    asset->uploadFile(10, 60, CollectUpload());
+    WaitForResults(1);
+    ASSERT_EQ(m_server.LastUpload().size(), 1u);
+    asset->downloadFile(m_dir.path(), "after.txt", 10, 60, Collect());
+    WaitForResults(2);
+    // The echo endpoint answers posts only: a GET gets an empty not-found page, a post the echo.
+    EXPECT_EQ(m_results.at(1), (Result{-1, "download over", "after.txt"}));
+    EXPECT_EQ(m_dir.read("after.txt"), "");
+}
+
 } // namespace

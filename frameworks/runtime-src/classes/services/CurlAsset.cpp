@@ -146,6 +146,8 @@ void CurlAsset::downloadThread(const std::string& saveDir, const std::string& fi
         message = "open file:" + target + " error!";
     } else {
         curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
+        // The handle keeps its options between transfers: after an upload it would post the form again.
+        curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, TransferWriteToFile);
         curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, file);
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
