@@ -42,31 +42,31 @@ class Sequence {
     unsigned _state = 12345;
 };
 
-struct SpriteSpec {
+struct SpriteLayout {
     float x, y, degrees, scale;
     uint8_t opacity;
 };
-struct RectSpec {
+struct RectLayout {
     Vec2 origin, size;
     Color4F colour;
 };
 
 // The scene both renderers draw.
-struct SceneSpec {
+struct SceneLayout {
     std::vector<uint8_t> texels;
-    std::vector<SpriteSpec> sprites;
-    std::vector<RectSpec> rects;
+    std::vector<SpriteLayout> sprites;
+    std::vector<RectLayout> rects;
 };
 
-SceneSpec makeSpec() {
-    SceneSpec spec;
+SceneLayout makeLayout() {
+    SceneLayout layout;
     // 32 x 32 texels: a lit disc with a soft, translucent edge on a transparent ground.
-    spec.texels.resize(kTextureSide * kTextureSide * 4);
+    layout.texels.resize(kTextureSide * kTextureSide * 4);
     for (int y = 0; y < kTextureSide; ++y) {
         for (int x = 0; x < kTextureSide; ++x) {
             const float dx = x - 15.5f, dy = y - 15.5f;
             const float d2 = dx * dx + dy * dy;
-            uint8_t* p = &spec.texels[(y * kTextureSide + x) * 4];
+            uint8_t* p = &layout.texels[(y * kTextureSide + x) * 4];
             p[0] = static_cast<uint8_t>(x * 8);
             p[1] = static_cast<uint8_t>(y * 8);
             p[2] = 200;
@@ -75,30 +75,30 @@ SceneSpec makeSpec() {
     }
     Sequence random;
     for (int i = 0; i < kSprites; ++i) {
-        SpriteSpec s;
+        SpriteLayout s;
         s.x = random.next(0, kWidth);
         s.y = random.next(0, kHeight);
         s.degrees = random.next(0, 360);
         s.scale = random.next(0.5f, 1.5f);
         s.opacity = i % 4 == 0 ? 160 : 255;
-        spec.sprites.push_back(s);
+        layout.sprites.push_back(s);
     }
     for (int i = 0; i < kRectangles; ++i) {
-        RectSpec r;
+        RectLayout r;
         r.origin = Vec2(random.next(-20, kWidth), random.next(-20, kHeight));
         r.size = Vec2(random.next(8, 40), random.next(8, 40));
         const float alpha = i % 3 == 0 ? 0.5f : 1.0f;
         const float red = random.next(0, 1), green = random.next(0, 1), blue = random.next(0, 1);
         r.colour = Color4F(red, green, blue, alpha);
-        spec.rects.push_back(r);
+        layout.rects.push_back(r);
     }
-    return spec;
+    return layout;
 }
 
-Scene* makeScene(const SceneSpec& spec, Texture2D* texture) {
+Scene* makeScene(const SceneLayout& layout, Texture2D* texture) {
     Scene* scene = Scene::create();
     scene->retain();
-    for (const SpriteSpec& s : spec.sprites) {
+    for (const SpriteLayout& s : layout.sprites) {
         Sprite* sprite = Sprite::createWithTexture(texture);
         sprite->setPosition(s.x, s.y);
         sprite->setRotation(s.degrees);
@@ -107,7 +107,7 @@ Scene* makeScene(const SceneSpec& spec, Texture2D* texture) {
         scene->addChild(sprite);
     }
     DrawNode* rectangles = DrawNode::create();
-    for (const RectSpec& r : spec.rects)
+    for (const RectLayout& r : layout.rects)
         rectangles->drawSolidRect(r.origin, r.origin + r.size, r.colour);
     scene->addChild(rectangles);
     AutoreleasePool::getInstance()->clear();
@@ -121,10 +121,10 @@ uint8_t toByte(float v) {
 // The anchor: SDL2's software renderer over a surface, the same scene in y-down pixels.
 class SdlScene {
   public:
-    explicit SdlScene(const SceneSpec& spec) : _spec(spec) {
+    explicit SdlScene(const SceneLayout& layout) : _layout(layout) {
         _surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
         _renderer = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
-        _texels = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(spec.texels.data()), kTextureSide,
+        _texels = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(layout.texels.data()), kTextureSide,
                                                      kTextureSide, 32, kTextureSide * 4, SDL_PIXELFORMAT_RGBA32);
         _texture = _renderer && _texels ? SDL_CreateTextureFromSurface(_renderer, _texels) : nullptr;
         if (_texture) SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
@@ -140,14 +140,14 @@ class SdlScene {
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
-        for (const SpriteSpec& s : _spec.sprites) {
+        for (const SpriteLayout& s : _layout.sprites) {
             const float side = kTextureSide * s.scale;
             const SDL_FRect to{s.x - side / 2, kHeight - s.y - side / 2, side, side};
             SDL_SetTextureAlphaMod(_texture, s.opacity);
             SDL_RenderCopyExF(_renderer, _texture, nullptr, &to, s.degrees, nullptr, SDL_FLIP_NONE);
         }
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-        for (const RectSpec& r : _spec.rects) {
+        for (const RectLayout& r : _layout.rects) {
             SDL_SetRenderDrawColor(_renderer, toByte(r.colour.r), toByte(r.colour.g), toByte(r.colour.b),
                                    toByte(r.colour.a));
             const SDL_FRect to{r.origin.x, kHeight - r.origin.y - r.size.y, r.size.x, r.size.y};
@@ -159,7 +159,7 @@ class SdlScene {
     }
 
   private:
-    const SceneSpec& _spec;
+    const SceneLayout& _layout;
     SDL_Surface* _surface = nullptr;
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _texels = nullptr;
@@ -168,17 +168,17 @@ class SdlScene {
 
 // The two renderers take turns frame by frame.
 void BM_FrameLoopVsSdlSoftware(benchmark::State& state) {
-    const SceneSpec spec = makeSpec();
-    SdlScene sdl(spec);
+    const SceneLayout layout = makeLayout();
+    SdlScene sdl(layout);
     if (!sdl.ready()) {
         state.SkipWithError(SDL_GetError());
         return;
     }
     auto* texture = new Texture2D;
-    texture->initWithData(spec.texels.data(), static_cast<ssize_t>(spec.texels.size()),
+    texture->initWithData(layout.texels.data(), static_cast<ssize_t>(layout.texels.size()),
                           Texture2D::PixelFormat::RGBA8888, kTextureSide, kTextureSide,
                           Size(kTextureSide, kTextureSide));
-    Scene* scene = makeScene(spec, texture);
+    Scene* scene = makeScene(layout, texture);
     FrameBuffer frame(kWidth, kHeight);
     Renderer renderer;
     const PairTimes times = TimedPair(
