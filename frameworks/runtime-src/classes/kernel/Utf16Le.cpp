@@ -10,7 +10,11 @@ bool IsContinuation(uint8_t byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// Converts whole characters into out (no zero fill); returns the bytes written.
+// Converts whole characters into out (no zero fill); returns the bytes written. Kept apart so that
+// the ASCII path of its caller stays light.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool* complete) {
     size_t i = 0, o = 0;
     while (i < inLen) {
@@ -91,6 +95,16 @@ bool Utf8ToUtf16Le(const char* input, size_t inLen, char* output, size_t outCap)
     // A short ASCII text, the common field, without the general loop's set-up.
     size_t i = 0;
     const size_t ascii = inLen < outCap / 2 ? inLen : outCap / 2;
+    while (ascii - i >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, in + i, 8);
+        if (eight & 0x8080808080808080ull) break;
+        for (int k = 0; k < 8; ++k) {
+            out[2 * (i + k)] = in[i + k];
+            out[2 * (i + k) + 1] = 0;
+        }
+        i += 8;
+    }
     while (i < ascii && in[i] < 0x80) {
         out[2 * i] = in[i];
         out[2 * i + 1] = 0;
@@ -182,6 +196,23 @@ bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap) {
     return complete;
 }
 
+namespace {
+
+// What follows the ASCII run, appended to *text; kept apart so that the run's path stays light.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void AppendUtf16LeRest(const char* in, size_t inLen, size_t room, std::string* text) {
+    char area[1024];
+    std::unique_ptr<char[]> large;
+    char* out = area;
+    if (room > sizeof area) large.reset(out = new char[room]);
+    bool complete = false;
+    text->append(out, Utf16LeToUtf8Core<true>(in, inLen, out, room, &complete));
+}
+
+} // namespace
+
 void Utf16LeToUtf8String(const char* input, size_t inLen, size_t outCap, std::string* text) {
     const auto* in = reinterpret_cast<const uint8_t*>(input);
     if (!in) inLen = 0;
@@ -193,11 +224,5 @@ void Utf16LeToUtf8String(const char* input, size_t inLen, size_t outCap, std::st
         i += 2;
     }
     if (inLen - i < 2 || (in[i] == 0 && in[i + 1] == 0) || text->size() == outCap) return;
-    char area[1024];
-    std::unique_ptr<char[]> large;
-    const size_t room = outCap - text->size();
-    char* out = area;
-    if (room > sizeof area) large.reset(out = new char[room]);
-    bool complete = false;
-    text->append(out, Utf16LeToUtf8Core<true>(input + i, inLen - i, out, room, &complete));
+    AppendUtf16LeRest(input + i, inLen - i, outCap - text->size(), text);
 }
