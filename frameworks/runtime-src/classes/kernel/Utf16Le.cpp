@@ -113,8 +113,16 @@ bool Utf8ToUtf16Le(const char* input, size_t inLen, char* output, size_t outCap)
     bool complete = true;
     size_t written = 2 * i;
     if (i < inLen) written += Utf8ToUtf16LeUnfilled(in + i, inLen - i, out + written, outCap - written, &complete);
-    // The whole area ends up zeroed but for the converted text.
-    if (outCap > written) std::memset(out + written, 0, outCap - written);
+    // The whole area ends up zeroed but for the converted text; a field's short rest without a call.
+    const size_t rest = outCap - written;
+    if (rest >= 8 && rest <= 64) {
+        const uint64_t zero = 0;
+        for (size_t at = written; at + 8 <= outCap; at += 8)
+            std::memcpy(out + at, &zero, 8);
+        std::memcpy(out + outCap - 8, &zero, 8);
+    } else if (rest) {
+        std::memset(out + written, 0, rest);
+    }
     return complete;
 }
 
