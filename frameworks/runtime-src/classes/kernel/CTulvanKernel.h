@@ -5,7 +5,6 @@
 #include <deque>
 #include <mutex>
 #include <set>
-#include <vector>
 
 #include "KernelInterfaces.h"
 #include "KernelMessage.h"
@@ -47,17 +46,9 @@ class CTulvanKernel : public ITulvanKernel, public IReleaseCash {
   private:
     // Destroys every release-list entry that agrees; true when some entry stays. Under m_mutex.
     bool ReleaseWaitingLocked();
-    // Keeps a delivered message's block for the next poster, or frees it. Under m_mutex.
-    void RecycleLocked(KernelMessage* message);
 
     std::deque<IObj*> m_pCashList;
     std::deque<KernelMessage*> m_messages;
-    // Delivered blocks of the pooled size, handed back to posters: a message costs no allocation on
-    // the posting thread and no free on the main thread once the pool is warm.
-    std::vector<KernelMessage*> m_spare;
-    // Queued messages plus release-list entries, changed under m_mutex: a pass that would find
-    // neither skips the lock, so an idle main thread does not contend with the posters.
-    std::atomic<size_t> m_work{0};
     std::mutex m_mutex;
     // Set by the main thread, read by receive threads when they log.
     std::atomic<ILog*> m_pLog{nullptr};
