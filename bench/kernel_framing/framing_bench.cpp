@@ -1,9 +1,10 @@
 // The socket service's receive loop framing a burst of 2,000 packets of 208 bytes on loopback until
-// the last one is posted, against its anchor in the same run: a raw recv loop reading the same byte
-// stream from the same server over loopback into one area until every byte is in. Both move the same
-// bytes through the same kernel path; the service adds what framing needs on top (a poll and a read
-// for each header and each body, decoding, a queued copy of each body). "ratio_vs_raw_read" is the
-// service's time over the anchor's.
+// the last one is dispatched, against its anchor: a raw recv loop reading the same byte stream from a
+// server of the same kind over loopback into one area until every byte is in. Both move the same
+// bytes through the same kernel path; the service adds what framing needs on top (the polls and reads
+// of its read-ahead, decoding, a queued copy of each body, the main thread's dispatch). The two run in
+// turn in every iteration (TimedPair), so that a loaded machine weighs on both alike;
+// "ratio_vs_raw_read" is the service's time over the anchor's.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "CSocketService.h"
 #include "CTulvanKernel.h"
 #include "KernelMessage.h"
@@ -24,7 +26,6 @@ namespace {
 
 constexpr int kPackets = 2000;
 constexpr size_t kBody = 200;
-double g_anchorNs = 0;
 
 std::vector<uint8_t> Burst() {
     std::vector<uint8_t> bytes;
@@ -52,40 +53,43 @@ struct Counter : IMessageRespon {
     long count = 0;
 };
 
-void BM_RawReadAnchor(benchmark::State& state) {
-    TestGameServer server;
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(server.port());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        !server.WaitForClient(std::chrono::seconds(10))) {
-        state.SkipWithError("no loopback connection");
-        return;
+// A loopback connection read raw, the anchor's side.
+class RawReader {
+  public:
+    explicit RawReader(TestGameServer& server) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(server.port());
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      server.WaitForClient(std::chrono::seconds(10));
     }
-    const std::vector<uint8_t> burst = Burst();
-    std::vector<uint8_t> area(65536);
-    double total = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        std::thread writer([&] { server.SendRaw(burst); });
+    ~RawReader() { ::close(m_fd); }
+    bool connected() const { return m_connected; }
+    void ReadAll(size_t bytes) {
         size_t got = 0;
-        while (got < burst.size()) {
-            ssize_t n = ::recv(fd, area.data(), area.size(), 0);
+        while (got < bytes) {
+            ssize_t n = ::recv(m_fd, m_area.data(), m_area.size(), 0);
             if (n <= 0) break;
             got += size_t(n);
         }
-        writer.join();
-        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     }
-    ::close(fd);
-    g_anchorNs = state.iterations() ? total / double(state.iterations()) : 0;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(burst.size()));
-}
-BENCHMARK(BM_RawReadAnchor)->UseRealTime();
 
+  private:
+    int m_fd;
+    bool m_connected = false;
+    std::vector<uint8_t> m_area = std::vector<uint8_t>(65536);
+};
+
+// The two sides run in turn in every iteration (TimedPair), so that a loaded machine weighs on both
+// alike.
 void BM_ServiceFraming(benchmark::State& state) {
+    TestGameServer rawServer;
+    RawReader raw(rawServer);
+    if (!raw.connected()) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
     TestGameServer server;
     CTulvanKernel kernel;
     Counter counter;
@@ -98,24 +102,29 @@ void BM_ServiceFraming(benchmark::State& state) {
     }
     if (!server.WaitForPackets(1, std::chrono::seconds(10))) state.SkipWithError("no loopback connection");
     const std::vector<uint8_t> burst = Burst();
-    double total = 0;
-    for (auto _ : state) {
-        counter.count = 0;
-        auto start = std::chrono::steady_clock::now();
-        std::thread writer([&] { server.SendRaw(burst); });
-        // The main thread's side: dispatch in small batches and give the processor up when a batch
-        // found nothing, as a frame loop would, so that it does not hammer the queue's lock.
-        while (counter.count < kPackets) {
-            const long before = counter.count;
-            kernel.DispatchMessages(&counter, 64);
-            if (counter.count == before) std::this_thread::yield();
-        }
-        writer.join();
-        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    }
-    double ns = state.iterations() ? total / double(state.iterations()) : 0;
+    const PairTimes times = TimedPair(
+        state,
+        [&] {
+            counter.count = 0;
+            std::thread writer([&] { server.SendRaw(burst); });
+            // The main thread's side: dispatch in small batches and give the processor up when a batch
+            // found nothing, as a frame loop would, so that it does not hammer the queue's lock.
+            while (counter.count < kPackets) {
+                const long before = counter.count;
+                kernel.DispatchMessages(&counter, 64);
+                if (counter.count == before) std::this_thread::yield();
+            }
+            writer.join();
+        },
+        [&] {
+            std::thread writer([&] { rawServer.SendRaw(burst); });
+            raw.ReadAll(burst.size());
+            writer.join();
+        });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(burst.size()));
-    if (g_anchorNs > 0) state.counters["ratio_vs_raw_read"] = ns / g_anchorNs;
+    state.counters["ns_per_burst"] = times.oursNs;
+    state.counters["anchor_ns_per_burst"] = times.anchorNs;
+    state.counters["ratio_vs_raw_read"] = times.ratio();
     // The service leaves through the kernel's release list once its run has ended.
     service->Close();
     while (!destroyed)

@@ -55,16 +55,29 @@ std::string Units(std::initializer_list<uint16_t> units) {
     return bytes;
 }
 
+std::string AsciiUnits(size_t count) {
+    std::string bytes;
+    for (size_t k = 0; k < count; ++k)
+        bytes += std::string{static_cast<char>('a' + k % 26), '\0'};
+    return bytes;
+}
+
 TEST(CCmdDataText, FieldsAndTextsAsTheIconvConversionGaveThem) {
     const std::string texts[] = {"a", "play", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x98\x80!", "ab\xC3", "a\xFF" "b",
-                                 "\xED\xA0\x80", "\xC0\x80", std::string("a\0b", 3), std::string(70000 % 300, 'x')};
+                                 "\xED\xA0\x80", "\xC0\x80", std::string("a\0b", 3), std::string(70000 % 300, 'x'),
+                                 // an ASCII run, then what the run's fast path hands on
+                                 std::string(15, 'a') + "\xE4\xB8\xAD", std::string(199, 'a') + "\xC3\xA9",
+                                 std::string(3, 'a') + "\xC3"};
     for (const std::string& text : texts)
         for (uint16_t units : {1, 2, 3, 4, 16, 200})
             ExpectSameField(text, units);
     const std::string fields[] = {
         Units({'a', 'b', 0, 0}), Units({'a', 0, 'b', 0}), Units({0, 'a'}), Units({0xD83D, 0xDE00, 'x'}),
         Units({'a', 0xD83D, 0}), Units({'a', 0xDC00, 'b'}), Units({0xD800}), Units({'a', 'b'}) + "c",
-        Units({0x4E2D}) + "\x00", std::string(2000, 'a'), Units({0x4E2D}) + std::string(1400, 'b'), Units({0xFEFF, 'a'})};
+        Units({0x4E2D}) + "\x00", std::string(2000, 'a'), Units({0x4E2D}) + std::string(1400, 'b'), Units({0xFEFF, 'a'}),
+        // ASCII runs up to the 1023-byte result, then a character that just fits or does not
+        AsciiUnits(1020) + Units({0x4E2D}), AsciiUnits(1021) + Units({0x4E2D}), AsciiUnits(1023) + Units({'b'}),
+        AsciiUnits(1022) + Units({0xD83D, 0xDE00}), AsciiUnits(7) + Units({0x7F, 0x80, 0}), AsciiUnits(5) + "\x01"};
     for (const std::string& field : fields) {
         ExpectSameText(field, false);
         ExpectSameText(field, true);

@@ -126,6 +126,38 @@ TEST(KernelQueue, ReleaseListAsksEveryEntry) {
     EXPECT_EQ(recorder.lines.size(), lines) << "an empty list logs nothing";
 }
 
+// Reused message blocks: lengths around the reused size, long after short and short after long, each
+// delivered exactly (a length without data stays an empty message).
+TEST(KernelQueue, ReusedBlocksCarryExactlyTheirMessage) {
+    CTulvanKernel kernel;
+    Recorder recorder;
+    const uint16_t lengths[] = {1, 1024, 0, 1023, 1025, 5, 4096, 1024, 0, 2, 65535, 1};
+    std::vector<std::vector<uint8_t>> sent;
+    for (int round = 0; round < 3; ++round) {
+        // Queued deeper each round, so that more blocks than the pool keeps are in flight.
+        for (int depth = 0; depth < 100 * round + 1; ++depth) {
+            for (uint16_t length : lengths) {
+                std::vector<uint8_t> bytes(length);
+                for (size_t k = 0; k < bytes.size(); ++k)
+                    bytes[k] = static_cast<uint8_t>(k * 7 + length + depth);
+                kernel.PushMessage(kMsgSocketData, uint32_t(sent.size()), length, uint16_t(depth),
+                                   length == 5 ? nullptr : bytes.data(), length);
+                sent.push_back(length == 5 ? std::vector<uint8_t>{} : bytes);
+            }
+        }
+        while (recorder.messages.size() < sent.size())
+            kernel.DispatchMessages(&recorder, 7);
+    }
+    ASSERT_EQ(recorder.messages.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const Delivered& m = recorder.messages[i];
+        ASSERT_EQ(m.id, uint32_t(i));
+        EXPECT_EQ(m.data, sent[i]) << "message " << i << " of length " << m.mainCmd;
+        EXPECT_EQ(recorder.lengths[i], sent[i].size()) << i;
+        EXPECT_EQ(recorder.hadData[i], !sent[i].empty()) << i;
+    }
+}
+
 TEST(KernelQueueThreaded, FourPostersKeepTheirOrder) {
     CTulvanKernel kernel;
     Recorder recorder;

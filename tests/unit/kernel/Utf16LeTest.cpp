@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Converters.h"
+#include "Utf16Le.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ const std::vector<std::string> kHardUtf8 = {
     // ASCII runs longer than four with other characters and faults at every offset
     "abcdefghij", "abcd\xC3\xA9" "efgh", "abc\xC3\xA9" "defghij", "abcdefg\xFF", "abcde\xE4\xB8",
     "abcdefgh\xF0\x9F\x98\x80" "ijklm",
+    // runs of eight and more, ending at, before and after an eight-byte step
+    "abcdefghijklmnopq", "abcdefghijklmno\xC3\xA9", "abcdefgh\xFF", "abcdefghi\xE4\xB8\xAD", "abcdefghijklmnop\x80",
+    "abcdefg\x7F" "hijklmnop", "abcdefghijklmnopqrstuvw\xF0\x9F\x98\x80",
 };
 
 std::string Units(std::initializer_list<uint16_t> units) {
@@ -87,6 +91,16 @@ const std::vector<std::string> kHardUtf16 = {
     Units({'a', 'b', 'c', 'd', 'e', 'f', 'g', 0xDC00, 'h'}), Units({'a', 'b', 'c', 'd', 0, 'e', 'f', 'g'}) + "x",
 };
 
+// The text read into a string against iconv's conversion into an area of outCap bytes, up to its first
+// zero byte.
+void ExpectSameTextAsIconv(const std::string& input, size_t outCap) {
+    std::string area(outCap + 1, '\0');
+    ConvertUtf16LeToUtf8(input.data(), input.size(), &area[0], outCap);
+    std::string text = "before";
+    Utf16LeToUtf8String(input.data(), input.size(), outCap, &text);
+    EXPECT_EQ(text, std::string(area.c_str())) << Hex(input) << "into " << outCap << " bytes";
+}
+
 // Every hard input into every area size from none to a few bytes more than the whole text needs.
 TEST(Utf16Le, SameAsIconvOnHardInputs) {
     for (const std::string& input : kHardUtf8)
@@ -95,6 +109,9 @@ TEST(Utf16Le, SameAsIconvOnHardInputs) {
     for (const std::string& input : kHardUtf16)
         for (size_t cap = 0; cap <= 2 * input.size() + 4; ++cap)
             ExpectSameAsIconv(false, input, cap);
+    for (const std::string& input : kHardUtf16)
+        for (size_t cap = 0; cap <= 2 * input.size() + 4; ++cap)
+            ExpectSameTextAsIconv(input, cap);
 }
 
 // Random byte strings (fixed seed) drawn mostly from the bytes and units where the rules change, into
@@ -123,6 +140,27 @@ TEST(Utf16Le, SameAsIconvOnRandomInputs) {
         }
         if (random() % 5 == 0) input += static_cast<char>(random());
         ExpectSameAsIconv(false, input, random() % (2 * input.size() + 5));
+        if (HasFailure()) return;
+    }
+}
+
+// Mostly ASCII strings up to a few dozen bytes, with the odd other byte or unit, both ways and as text.
+TEST(Utf16Le, SameAsIconvOnLongAsciiRuns) {
+    std::mt19937 random(1214);
+    const uint8_t others[] = {0x00, 0x7F, 0x80, 0xBF, 0xC3, 0xA9, 0xE4, 0xB8, 0xED, 0xF0, 0x9F, 0xFF};
+    const uint16_t otherUnits[] = {0x0000, 0x007F, 0x0080, 0x4E2D, 0xD83D, 0xDE00};
+    for (int n = 0; n < 30000; ++n) {
+        std::string input(random() % 48, '\0');
+        for (char& c : input)
+            c = static_cast<char>(random() % 12 ? 'a' + random() % 26 : others[random() % sizeof others]);
+        ExpectSameAsIconv(true, input, random() % (2 * input.size() + 5));
+        std::string field;
+        for (size_t k = random() % 40; k > 0; --k)
+            field += Units({static_cast<uint16_t>(random() % 12 ? 'a' + random() % 26 : otherUnits[random() % 6])});
+        if (random() % 7 == 0) field += 'x';
+        const size_t cap = random() % (field.size() + 5);
+        ExpectSameAsIconv(false, field, cap);
+        ExpectSameTextAsIconv(field, cap);
         if (HasFailure()) return;
     }
 }

@@ -4,22 +4,23 @@
 #include <cstring>
 #include <new>
 
-#include "Utf16Le.h"
 
 namespace cocos2d {
 
 CCmd_Data* CCmd_Data::create(uint16_t size) {
-    auto* data = new (std::nothrow) CCmd_Data();
+    const uint16_t capacity = size == 0 ? kAutoGrowStart : size;
+    auto* data = new (capacity, std::nothrow) CCmd_Data();
     if (!data) return nullptr;
     data->m_bAutoGrow = size == 0;
-    data->m_wCapacity = size == 0 ? kAutoGrowStart : size;
-    data->m_pBuffer = new uint8_t[data->m_wCapacity]();
+    data->m_wCapacity = capacity;
+    data->m_pBuffer = data->firstArea();
+    std::memset(data->m_pBuffer, 0, capacity);
     data->autorelease();
     return data;
 }
 
 CCmd_Data::~CCmd_Data() {
-    delete[] m_pBuffer;
+    if (m_pBuffer != firstArea()) delete[] m_pBuffer;
 }
 
 uint16_t CCmd_Data::appendOther(const void* src, uint16_t len) {
@@ -33,7 +34,7 @@ uint16_t CCmd_Data::appendOther(const void* src, uint16_t len) {
         if (end > grown) return m_wPosition;
         auto* area = new uint8_t[grown]();
         std::memcpy(area, m_pBuffer, m_wCapacity);
-        delete[] m_pBuffer;
+        if (m_pBuffer != firstArea()) delete[] m_pBuffer;
         m_pBuffer = area;
         m_wCapacity = static_cast<uint16_t>(grown);
     }
@@ -47,37 +48,21 @@ void CCmd_Data::setCmdInfo(uint16_t main, uint16_t sub) {
     m_wSubCmd = sub;
 }
 
-uint16_t CCmd_Data::pushString(const char* text, size_t textLen, uint16_t units) {
+uint16_t CCmd_Data::pushStringOther(const char* text, size_t textLen, uint16_t units) {
     uint32_t bytes = 2u * units;
     // A field of 32768 units or more can never fit a 16-bit buffer.
     if (bytes > kMaxCapacity) return m_wPosition;
     const uint16_t start = m_wPosition;
-    // The field is taken first (grown or refused as any append), then converted in place: the
-    // converter zero-fills it whole.
-    if (append(nullptr, static_cast<uint16_t>(bytes)) == start || !text || textLen == 0) return m_wPosition;
+    // The field is taken first (grown or refused as any append), then converted in place.
+    if (appendOther(nullptr, static_cast<uint16_t>(bytes)) == start || !text || textLen == 0) return m_wPosition;
     Utf8ToUtf16Le(text, textLen, reinterpret_cast<char*>(m_pBuffer + start), bytes);
     return m_wPosition;
 }
 
-bool CCmd_Data::readStringBytes(size_t bytes, std::string* text) {
-    // The text ends at its first zero byte, which only a zero unit converts to.
-    char area[kReadStringArea];
-    const size_t written =
-        Utf16LeToUtf8Text(reinterpret_cast<const char*>(m_pBuffer + m_wPosition), bytes, area, sizeof area - 1);
-    text->assign(area, written);
-    m_wPosition = static_cast<uint16_t>(m_wPosition + bytes);
-    return true;
-}
-
-bool CCmd_Data::readString(uint16_t units, std::string* text) {
-    uint32_t bytes = 2u * units;
-    if (units == 0 || uint32_t(m_wPosition) + bytes > getLength()) return false;
-    return readStringBytes(bytes, text);
-}
-
 bool CCmd_Data::readRestString(std::string* text) {
     if (m_wPosition >= getLength()) return false;
-    return readStringBytes(getLength() - m_wPosition, text);
+    readStringBytes(getLength() - m_wPosition, text);
+    return true;
 }
 
 } // namespace cocos2d

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "Utf16Le.h"
 #include "base/Ref.h"
 
 namespace cocos2d {
@@ -42,10 +44,24 @@ class CCmd_Data : public Ref {
     }
     // A fixed UTF-16LE field of `units` units holding the UTF-8 text (cut to what fits); an empty
     // text skips the field. Returns the position afterwards.
-    uint16_t pushString(const char* text, size_t textLen, uint16_t units);
+    uint16_t pushString(const char* text, size_t textLen, uint16_t units) {
+        // Inline for the field that fits; growth and refusals take the long way. The converter
+        // zero-fills the field whole.
+        const uint16_t start = m_wPosition;
+        const uint32_t bytes = 2u * units;
+        if (uint32_t(start) + bytes > m_wCapacity) return pushStringOther(text, textLen, units);
+        m_wPosition = static_cast<uint16_t>(start + bytes);
+        if (text && textLen && bytes) Utf8ToUtf16Le(text, textLen, reinterpret_cast<char*>(m_pBuffer + start), bytes);
+        return m_wPosition;
+    }
     // Reads a field of `units` units as UTF-8 up to its first zero unit; false (position kept) when
     // units is 0 or the field passes the length.
-    bool readString(uint16_t units, std::string* text);
+    bool readString(uint16_t units, std::string* text) {
+        const uint32_t bytes = 2u * units;
+        if (units == 0 || uint32_t(m_wPosition) + bytes > getLength()) return false;
+        readStringBytes(bytes, text);
+        return true;
+    }
     // Reads the rest of the buffer the same way; false when nothing is left.
     bool readRestString(std::string* text);
 
@@ -58,8 +74,20 @@ class CCmd_Data : public Ref {
 
   private:
     CCmd_Data() = default;
+    // The object and its first area in one allocation: the area follows the object. A grown area is
+    // allocated apart.
+    static void* operator new(std::size_t size, std::size_t area, const std::nothrow_t&) noexcept {
+        return ::operator new(size + area, std::nothrow);
+    }
+    static void operator delete(void* object, std::size_t, const std::nothrow_t&) noexcept { ::operator delete(object); }
+    static void operator delete(void* object) noexcept { ::operator delete(object); }
+    uint8_t* firstArea() { return reinterpret_cast<uint8_t*>(this + 1); }
     uint16_t appendOther(const void* src, uint16_t len);
-    bool readStringBytes(size_t bytes, std::string* text);
+    uint16_t pushStringOther(const char* text, size_t textLen, uint16_t units);
+    void readStringBytes(size_t bytes, std::string* text) {
+        Utf16LeToUtf8String(reinterpret_cast<const char*>(m_pBuffer + m_wPosition), bytes, kReadStringArea - 1, text);
+        m_wPosition = static_cast<uint16_t>(m_wPosition + bytes);
+    }
 };
 
 } // namespace cocos2d

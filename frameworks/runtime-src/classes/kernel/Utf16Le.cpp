@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -9,7 +10,11 @@ bool IsContinuation(uint8_t byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// Converts whole characters into out (no zero fill); returns the bytes written.
+// Converts whole characters into out (no zero fill); returns the bytes written. Kept apart so that
+// the ASCII path of its caller stays light.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool* complete) {
     size_t i = 0, o = 0;
     while (i < inLen) {
@@ -82,15 +87,42 @@ size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size
 
 } // namespace
 
-bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap) {
+bool Utf8ToUtf16Le(const char* input, size_t inLen, char* output, size_t outCap) {
+    const auto* in = reinterpret_cast<const uint8_t*>(input);
+    auto* out = reinterpret_cast<uint8_t*>(output);
     if (!out) outCap = 0;
+    if (!in) inLen = 0;
+    // A short ASCII text, the common field, without the general loop's set-up.
+    size_t i = 0;
+    const size_t ascii = inLen < outCap / 2 ? inLen : outCap / 2;
+    while (ascii - i >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, in + i, 8);
+        if (eight & 0x8080808080808080ull) break;
+        for (int k = 0; k < 8; ++k) {
+            out[2 * (i + k)] = in[i + k];
+            out[2 * (i + k) + 1] = 0;
+        }
+        i += 8;
+    }
+    while (i < ascii && in[i] < 0x80) {
+        out[2 * i] = in[i];
+        out[2 * i + 1] = 0;
+        ++i;
+    }
     bool complete = true;
-    size_t written = 0;
-    if (in && inLen)
-        written = Utf8ToUtf16LeUnfilled(reinterpret_cast<const uint8_t*>(in), inLen, reinterpret_cast<uint8_t*>(out),
-                                        outCap, &complete);
-    // The whole area ends up zeroed but for the converted text.
-    if (outCap > written) std::memset(out + written, 0, outCap - written);
+    size_t written = 2 * i;
+    if (i < inLen) written += Utf8ToUtf16LeUnfilled(in + i, inLen - i, out + written, outCap - written, &complete);
+    // The whole area ends up zeroed but for the converted text; a field's short rest without a call.
+    const size_t rest = outCap - written;
+    if (rest >= 8 && rest <= 64) {
+        const uint64_t zero = 0;
+        for (size_t at = written; at + 8 <= outCap; at += 8)
+            std::memcpy(out + at, &zero, 8);
+        std::memcpy(out + outCap - 8, &zero, 8);
+    } else if (rest) {
+        std::memset(out + written, 0, rest);
+    }
     return complete;
 }
 
@@ -172,7 +204,33 @@ bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap) {
     return complete;
 }
 
-size_t Utf16LeToUtf8Text(const char* in, size_t inLen, char* out, size_t outCap) {
+namespace {
+
+// What follows the ASCII run, appended to *text; kept apart so that the run's path stays light.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void AppendUtf16LeRest(const char* in, size_t inLen, size_t room, std::string* text) {
+    char area[1024];
+    std::unique_ptr<char[]> large;
+    char* out = area;
+    if (room > sizeof area) large.reset(out = new char[room]);
     bool complete = false;
-    return Utf16LeToUtf8Core<true>(in, inLen, out, outCap, &complete);
+    text->append(out, Utf16LeToUtf8Core<true>(in, inLen, out, room, &complete));
+}
+
+} // namespace
+
+void Utf16LeToUtf8String(const char* input, size_t inLen, size_t outCap, std::string* text) {
+    const auto* in = reinterpret_cast<const uint8_t*>(input);
+    if (!in) inLen = 0;
+    text->clear();
+    // ASCII units, the common text, go straight in; what follows them goes through the converter.
+    size_t i = 0;
+    while (inLen - i >= 2 && in[i + 1] == 0 && uint8_t(in[i] - 1) < 0x7F && text->size() < outCap) {
+        text->push_back(static_cast<char>(in[i]));
+        i += 2;
+    }
+    if (inLen - i < 2 || (in[i] == 0 && in[i + 1] == 0) || text->size() == outCap) return;
+    AppendUtf16LeRest(input + i, inLen - i, outCap - text->size(), text);
 }

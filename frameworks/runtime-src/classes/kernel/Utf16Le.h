@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // UTF-8 <-> UTF-16LE converted directly, with the results of iconv's conversion for every input: the
 // whole output area is zeroed first, whole characters are converted until the input ends, an invalid
@@ -10,6 +11,6 @@
 bool Utf8ToUtf16Le(const char* in, size_t inLen, char* out, size_t outCap);
 bool Utf16LeToUtf8(const char* in, size_t inLen, char* out, size_t outCap);
 
-// The text that Utf16LeToUtf8 leaves in the area up to its first zero byte, without the zero fill:
-// the conversion ends at the first zero unit too. Returns the bytes written.
-size_t Utf16LeToUtf8Text(const char* in, size_t inLen, char* out, size_t outCap);
+// The text that Utf16LeToUtf8 leaves in an area of outCap bytes up to its first zero byte, as the
+// whole of *text: the conversion ends at the first zero unit too.
+void Utf16LeToUtf8String(const char* in, size_t inLen, size_t outCap, std::string* text);
