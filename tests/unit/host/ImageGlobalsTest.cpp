@@ -132,9 +132,14 @@ void finishResizes(int count) {
 TEST_F(ImageGlobalsTest, CheckDataAnswersFromTheLoadedPictureCountingRowsFromTheBottom) {
     EXPECT_EQ(eval("return checkData(0, 0)"), (Results{"0", "0", "0", "0"})) << "before any load";
     // 3 x 2, stored top row first: (1 2 3) over (4 5 6), each pixel's bytes n, 10n, 20n, 255 - n.
-    std::vector<uint8_t> pixels;
-    for (int n = 1; n <= 6; ++n)
-        pixels.insert(pixels.end(), {uint8_t(n), uint8_t(10 * n), uint8_t(20 * n), uint8_t(255 - n)});
+    std::vector<uint8_t> pixels(6 * 4);
+    for (int n = 1; n <= 6; ++n) {
+        uint8_t* pixel = &pixels[(n - 1) * 4];
+        pixel[0] = uint8_t(n);
+        pixel[1] = uint8_t(10 * n);
+        pixel[2] = uint8_t(20 * n);
+        pixel[3] = uint8_t(255 - n);
+    }
     testimages::writePng(folder.file("six.png"), 3, 2, pixels);
 
     EXPECT_EQ(eval("return loadImageByte(dir .. 'six.png')"), (Results{"true"}));
