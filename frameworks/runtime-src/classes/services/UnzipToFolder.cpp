@@ -59,9 +59,10 @@ class CopyBuffer {
     uLong _size = 0;
 };
 
-// Copies the current entry (size bytes) into target; false when the entry ends early or a write fails.
-bool copyEntry(unzFile zip, const std::string& target, uLong size, CopyBuffer& buffer, const char* name) {
-    FILE* file = std::fopen(FileUtils::getInstance()->getSuitableFOpen(target).c_str(), "wb");
+// Copies the current entry (size bytes) into target, through file when the probe left it open;
+// false when the entry ends early or a write fails.
+bool copyEntry(unzFile zip, const std::string& target, FILE* file, uLong size, CopyBuffer& buffer, const char* name) {
+    if (!file) file = std::fopen(FileUtils::getInstance()->getSuitableFOpen(target).c_str(), "wb");
     if (!file) return true; // a file that will not open for writing is skipped
     bool whole = true;
     for (uLong copied = 0; copied < size;) {
@@ -112,17 +113,16 @@ bool extractEntry(unzFile zip, const std::string& prefix, const char* password, 
         if (target.back() == '/') {
             files->createDirectory(target);
         } else {
-            const std::string suitable = files->getSuitableFOpen(target);
-            if (FILE* probe = std::fopen(suitable.c_str(), "w")) {
-                std::fclose(probe);
-            } else {
+            // The probe's handle, when it opens, is the one the copy writes through: one open a file.
+            FILE* probe = std::fopen(files->getSuitableFOpen(target).c_str(), "wb");
+            if (!probe) {
                 const size_t slash = target.find_last_of("/\\");
                 if (!files->createDirectory(slash == std::string::npos ? target : target.substr(0, slash))) {
                     *stop = true;
                     return false;
                 }
             }
-            ok = copyEntry(zip, target, info.uncompressed_size, buffer, name);
+            ok = copyEntry(zip, target, probe, info.uncompressed_size, buffer, name);
             copiedWhole = ok;
         }
     }
