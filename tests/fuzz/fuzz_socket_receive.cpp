@@ -1,0 +1,105 @@
+// Bytes from a game server through the socket service's receive loop: a loopback peer accepts the
+// service's connection, writes the input and closes; the service frames, decodes and posts what it
+// can, ends its run, and is closed and destroyed as the kernel does it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "CSocketService.h"
+#include "CTulvanKernel.h"
+#include "KernelMessage.h"
+#include "base/Director.h"
+#include "base/Scheduler.h"
+
+namespace {
+
+// Destruction ends a service's life; the probe makes it visible.
+class ProbeService : public CSocketService {
+  public:
+    ProbeService(CTulvanKernel* kernel, std::atomic<bool>* destroyed) : CSocketService(1, kernel), m_destroyed(destroyed) {}
+    ~ProbeService() override { *m_destroyed = true; }
+
+  private:
+    std::atomic<bool>* m_destroyed;
+};
+
+class Receiver : public IMessageRespon {
+  public:
+    void OnMessage(KernelMessage* message) override {
+        if (message->kind == kMsgSocketData && message->length > 0) sum += message->data[message->length - 1];
+        if (message->kind == kMsgSocketConnected) ++connected;
+    }
+    unsigned sum = 0;
+    int connected = 0;
+};
+
+int Listen(uint16_t* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        __builtin_trap();
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Writes everything, says it is done, then reads until the service has shut its side, so that the
+// service sees every byte before the end of the stream (closing with unread bytes would reset it).
+void Serve(int connection, const uint8_t* data, size_t size, std::atomic<bool>* done) {
+    for (size_t sent = 0; sent < size;) {
+        const ssize_t n = ::send(connection, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+    ::shutdown(connection, SHUT_WR);
+    char sink[4096];
+    while (::recv(connection, sink, sizeof sink, 0) > 0) {
+    }
+    ::close(connection);
+    *done = true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static uint16_t port = 0;
+    static const int listener = Listen(&port);
+    static CTulvanKernel* const kernel = [] {
+        cocos2d::Director::getInstance();
+        return new CTulvanKernel();
+    }();
+    std::atomic<bool> destroyed{false};
+    auto* service = new ProbeService(kernel, &destroyed);
+    if (!service->Connect("127.0.0.1", port, nullptr)) __builtin_trap();
+    const int connection = ::accept(listener, nullptr, nullptr);
+    if (connection < 0) __builtin_trap();
+    std::atomic<bool> served{false};
+    std::thread peer(Serve, connection, data, size, &served);
+    Receiver receiver;
+    bool closed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!destroyed) {
+        if (std::chrono::steady_clock::now() > deadline) __builtin_trap();
+        kernel->DispatchMessages(&receiver, 0);
+        cocos2d::Director::getInstance()->getScheduler()->runPostedFunctions();
+        // The service shuts its side of the connection as its run ends; the script then closes it, as
+        // on a lost connection.
+        if (!closed && served) {
+            service->Close();
+            closed = true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    peer.join();
+    kernel->DispatchMessages(&receiver, 0);
+    return 0;
+}
