@@ -137,7 +137,9 @@ TEST(ImageTest, RefusesPicturesDeclaringMoreThanTheLimitBeforeDecoding) {
         Image image;
         EXPECT_EQ(image.initWithImageData(declared.data(), static_cast<ssize_t>(declared.size())), c.decodes)
             << c.width << " x " << c.height;
-        if (c.decodes) EXPECT_EQ(image.getWidth() * image.getHeight(), static_cast<int>(c.width * c.height));
+        if (c.decodes) {
+            EXPECT_EQ(image.getWidth() * image.getHeight(), static_cast<int>(c.width * c.height));
+        }
     }
     std::vector<unsigned char> declared = png;
     put16(declared, 16, 0), put16(declared, 18, 4097), put16(declared, 20, 0), put16(declared, 22, 4096);
