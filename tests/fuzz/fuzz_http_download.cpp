@@ -2,11 +2,6 @@
 // server answers every request with the input and closes. The first input byte chooses the path: a
 // CDownAsset download (which follows redirects), a CurlAsset download, or a CurlAsset form upload.
 // Requests to any other host go to a refusing proxy, so a redirect never leaves the machine.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -31,19 +26,7 @@ namespace {
 // redirect to itself fails fast instead of looping until the low-speed limit ends it.
 class ReplayServer {
   public:
-    ReplayServer() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listener, 16) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            __builtin_trap();
-        m_port = ntohs(address.sin_port);
-        std::thread([this] { AcceptLoop(); }).detach();
-    }
+    ReplayServer() : m_listener(FuzzLoopbackListener(&m_port)) { std::thread([this] { AcceptLoop(); }).detach(); }
     uint16_t port() const { return m_port; }
     void SetResponse(std::string response) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -77,18 +60,10 @@ class ReplayServer {
             if (n <= 0) break;
             request.append(chunk, static_cast<size_t>(n));
         }
-        for (size_t sent = 0; sent < response.size();) {
-            const ssize_t n = ::send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<size_t>(n);
-        }
-        ::shutdown(connection, SHUT_WR);
-        while (::recv(connection, chunk, sizeof chunk, 0) > 0) {
-        }
-        ::close(connection);
+        FuzzReplayAndClose(connection, response.data(), response.size());
     }
-    int m_listener = -1;
     uint16_t m_port = 0;
+    int m_listener = -1;
     std::mutex m_mutex;
     std::string m_response;
     bool m_served = false;

@@ -1,11 +1,6 @@
 // Bytes from a game server through the socket service's receive loop: a loopback peer accepts the
 // service's connection, writes the input and closes; the service frames, decodes and posts what it
 // can, ends its run, and is closed and destroyed as the kernel does it.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +8,7 @@
 
 #include "CSocketService.h"
 #include "CTulvanKernel.h"
+#include "FuzzSupport.h"
 #include "KernelMessage.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
@@ -39,32 +35,8 @@ class Receiver : public IMessageRespon {
     int connected = 0;
 };
 
-int Listen(uint16_t* port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        __builtin_trap();
-    *port = ntohs(address.sin_port);
-    return fd;
-}
-
-// Writes everything, says it is done, then reads until the service has shut its side, so that the
-// service sees every byte before the end of the stream (closing with unread bytes would reset it).
 void Serve(int connection, const uint8_t* data, size_t size, std::atomic<bool>* done) {
-    for (size_t sent = 0; sent < size;) {
-        const ssize_t n = ::send(connection, data + sent, size - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-    }
-    ::shutdown(connection, SHUT_WR);
-    char sink[4096];
-    while (::recv(connection, sink, sizeof sink, 0) > 0) {
-    }
-    ::close(connection);
+    FuzzReplayAndClose(connection, reinterpret_cast<const char*>(data), size);
     *done = true;
 }
 
@@ -72,7 +44,7 @@ void Serve(int connection, const uint8_t* data, size_t size, std::atomic<bool>* 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static uint16_t port = 0;
-    static const int listener = Listen(&port);
+    static const int listener = FuzzLoopbackListener(&port);
     static CTulvanKernel* const kernel = [] {
         cocos2d::Director::getInstance();
         return new CTulvanKernel();
