@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 
 #include "CSocketService.h"
@@ -60,7 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool closed = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!destroyed) {
-        if (std::chrono::steady_clock::now() > deadline) __builtin_trap();
+        if (std::chrono::steady_clock::now() > deadline) {
+            // Which side stalled: the peer still writing or draining, or the service not ending.
+            std::fprintf(stderr, "no end after 20 s: peer done %d, closed %d, connected reports %d\n", served.load(),
+                         closed, receiver.connected);
+            __builtin_trap();
+        }
         kernel->DispatchMessages(&receiver, 0);
         cocos2d::Director::getInstance()->getScheduler()->runPostedFunctions();
         // The service shuts its side of the connection as its run ends; the script then closes it, as
