@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,18 +46,31 @@ inline int FuzzLoopbackListener(uint16_t* port) {
     return fd;
 }
 
+// libFuzzer's once-a-second alarm interrupts blocking calls; they are repeated.
+template <class Call> auto FuzzRetry(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
+    }
+}
+
+inline int FuzzAccept(int listener) {
+    return FuzzRetry([listener] { return ::accept(listener, nullptr, nullptr); });
+}
+
 // Writes the bytes, shuts the sending side, then reads until the peer closes, so that the peer sees
 // every byte before the end of the stream (closing with unread bytes would reset the connection),
 // and closes the connection.
 inline void FuzzReplayAndClose(int connection, const char* data, size_t size) {
     for (size_t sent = 0; sent < size;) {
-        const ssize_t n = ::send(connection, data + sent, size - sent, MSG_NOSIGNAL);
+        const ssize_t n =
+            FuzzRetry([&] { return ::send(connection, data + sent, size - sent, MSG_NOSIGNAL); });
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
     ::shutdown(connection, SHUT_WR);
     char sink[4096];
-    while (::recv(connection, sink, sizeof sink, 0) > 0) {
+    while (FuzzRetry([&] { return ::recv(connection, sink, sizeof sink, 0); }) > 0) {
     }
     ::close(connection);
 }

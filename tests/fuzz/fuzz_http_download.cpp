@@ -37,7 +37,7 @@ class ReplayServer {
   private:
     void AcceptLoop() {
         for (;;) {
-            const int connection = ::accept(m_listener, nullptr, nullptr);
+            const int connection = FuzzAccept(m_listener);
             if (connection < 0) continue;
             std::string response;
             {
@@ -56,7 +56,7 @@ class ReplayServer {
         std::string request;
         char chunk[4096];
         while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
+            const ssize_t n = FuzzRetry([&] { return ::recv(connection, chunk, sizeof chunk, 0); });
             if (n <= 0) break;
             request.append(chunk, static_cast<size_t>(n));
         }

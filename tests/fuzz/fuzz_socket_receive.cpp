@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::atomic<bool> destroyed{false};
     auto* service = new ProbeService(kernel, &destroyed);
     if (!service->Connect("127.0.0.1", port, nullptr)) __builtin_trap();
-    const int connection = ::accept(listener, nullptr, nullptr);
+    const int connection = FuzzAccept(listener);
     if (connection < 0) __builtin_trap();
     std::atomic<bool> served{false};
     std::thread peer(Serve, connection, data, size, &served);
