@@ -8,6 +8,8 @@ local t = require("testlib")
 local seed = tonumber(os.getenv("FUZZ_SEED") or "") or 14
 local total = tonumber(os.getenv("FUZZ_CALLS") or "") or 4000
 local perFrame = 100
+-- FUZZ_TRACE=1 names every call before it is made (to find the one that hangs or crashes).
+local trace = os.getenv("FUZZ_TRACE")
 
 -- Park-Miller: exact in doubles, the same sequence on every machine.
 local state = seed % 2147483646 + 1
@@ -17,10 +19,11 @@ local function random(n)
 end
 local function pick(list) return list[random(#list)] end
 
--- Names left alone: they start programs, quit, or make the socket thread sleep for the given time;
--- release gives up a reference the script may not hold (reference counting is the script's contract,
--- as in the engine).
-local skipped = { openURL = true, onUpDateBaseApp = true, endToLua = true, setwaittime = true, release = true }
+-- Names left alone: they start programs, quit, or wait as long as told (the socket thread's sleep,
+-- the frame interval: 1e300 seconds stops the frames); release gives up a reference the script may
+-- not hold (reference counting is the script's contract, as in the engine).
+local skipped = { openURL = true, onUpDateBaseApp = true, endToLua = true, setwaittime = true,
+                  setAnimationInterval = true, release = true }
 -- Folder functions get paths inside the work folder only.
 local sandbox = os.getenv("TEST_WORK_DIR") .. "/writable/sandbox"
 local confined = { removeDirectory = true, createDirectory = true }
@@ -151,6 +154,10 @@ local function callOne()
     local count = math.max(from + n - 1, 0)
     if confined[target.key] then
         for i = 1, count do args[i] = confine(args[i]) end
+    end
+    if trace then
+        print("fuzz_bindings: call " .. calls + 1 .. " " .. target.name .. " with " .. count .. " arguments")
+        io.stdout:flush()
     end
     local results = { pcall(target.fn, unpack(args, 1, count)) }
     calls = calls + 1
