@@ -20,3 +20,10 @@ if [ -n "$targets" ]; then
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R 'Threaded' --no-tests=ignore
 fi
+
+# Fuzz targets: a clang build of their own, each run briefly over its seed corpus; any crash, leak,
+# time-out or sanitizer report fails (tests/fuzz/run.sh runs them long).
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCLIENT_SANITIZE=address,undefined -DCLIENT_FUZZ=ON >/dev/null
+cmake --build build/fuzz -j "$jobs" --target fuzz_all
+FUZZ_BRIEF=1 FUZZ_JOBS="$jobs" tests/fuzz/run.sh 5

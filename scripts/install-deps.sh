@@ -12,6 +12,7 @@ pkgs=(
   xclip
   zbar-tools libqrencode-dev
   libminizip-dev unzip
+  clang libclang-rt-14-dev zip
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -33,7 +33,8 @@ int lua_dragonbones_CCArmatureDisplay_create(lua_State* L) {
 
 // display:dispatchDBEvent(type)
 int lua_dragonbones_CCArmatureDisplay_dispatchDBEvent(lua_State* L) {
-    auto* display = static_cast<dragonBones::CCArmatureDisplay*>(tolua_tousertype(L, 1, nullptr));
+    // Self must be a display: any other object would be taken for one.
+    auto* display = luaBindingSelf<dragonBones::CCArmatureDisplay>(L, "CCArmatureDisplay");
     if (!display)
         return luaL_error(L, LUA_BINDING_ERR_INVALID_COBJ,
                           "lua_dragonbones_CCArmatureDisplay_dispatchDBEvent");

@@ -54,7 +54,9 @@ bool DirectoryRemover::removeContents(const std::string& dir) {
 
 bool DirectoryRemover::removeDirectory(const std::string& path) {
     // A trailing separator would make the system resolve a link named as the path.
-    std::string target = path;
+    // The system reads a path up to its first zero byte: the rest would be joined to every entry's
+    // name, so the walk would enter the same folder again without end.
+    std::string target = path.substr(0, path.find('\0'));
     while (target.size() > 1 && target.back() == fs::path::preferred_separator)
         target.pop_back();
     std::error_code ec;

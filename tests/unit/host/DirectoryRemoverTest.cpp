@@ -169,3 +169,11 @@ TEST(DirectoryRemover, AFileGivenAsThePathStays) {
 }
 
 } // namespace
+
+// A path with a zero byte is the path up to it, as the system reads it: the walk ends.
+TEST(DirectoryRemover, APathEndsAtItsFirstZeroByte) {
+    TestDir dir;
+    dir.write("tree/sub/a.txt", "a");
+    EXPECT_TRUE(DirectoryRemover::removeDirectory(dir.file("tree") + std::string("\0/\xf0\x9f\x98\x80", 6)));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("tree/sub")));
+}

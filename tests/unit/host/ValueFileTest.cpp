@@ -33,6 +33,9 @@ TEST_F(ValueFileTest, RoundTripsAndKeepsOtherKeys) {
         {"high", "\xc3\xa9t\xff\x80", "\xc3\xa9t\xff\x80"},
         {"empty", "", ""},
         {"cut", std::string("be\0fore", 7), "be"},
+        // Line ends in a key are kept as written, not read back as "\n".
+        {"carriage\rreturn", "cr", "cr"},
+        {"line\r\nend", "crlf", "crlf"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(ValueFile::save("values.plist", c.key, c.value));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "RenderTestSupport.h"
 #include "TestDir.h"
@@ -104,6 +105,48 @@ TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
         EXPECT_NEAR(right[0], 20, 6);
         EXPECT_NEAR(right[2], 220, 6);
     }
+}
+
+// A small file may declare a huge picture: one above 4096 x 4096 pixels in all is refused from its
+// header, before any decoding, while a long thin one within the sides still decodes.
+TEST(ImageTest, RefusesPicturesDeclaringMoreThanTheLimitBeforeDecoding) {
+    TestDir folder;
+    const std::vector<unsigned char> pixels = pattern(1, 1);
+    Image source;
+    ASSERT_TRUE(source.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 1, 1, 8));
+    ASSERT_TRUE(source.saveToFile(folder.file("one.jpg")));
+    ASSERT_TRUE(source.saveToFile(folder.file("one.png"), false));
+    const std::vector<unsigned char> jpeg = readFile(folder.file("one.jpg"));
+    const std::vector<unsigned char> png = readFile(folder.file("one.png"));
+    auto put16 = [](std::vector<unsigned char>& bytes, size_t at, unsigned v) {
+        bytes[at] = static_cast<unsigned char>(v >> 8);
+        bytes[at + 1] = static_cast<unsigned char>(v);
+    };
+    // The JPEG's frame header holds rows, then columns; the PNG's IHDR width, then height.
+    size_t sof = 2;
+    while (sof + 1 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0)) ++sof;
+    ASSERT_LT(sof + 9, jpeg.size());
+    struct Case {
+        unsigned width, height;
+        bool decodes;
+    };
+    for (const Case& c : {Case{4096, 8192, false}, Case{4097, 4096, false}, Case{16384, 1, true}, Case{1, 16385, false}}) {
+        std::vector<unsigned char> declared = jpeg;
+        put16(declared, sof + 5, c.height);
+        put16(declared, sof + 7, c.width);
+        Image image;
+        EXPECT_EQ(image.initWithImageData(declared.data(), static_cast<ssize_t>(declared.size())), c.decodes)
+            << c.width << " x " << c.height;
+        if (c.decodes) {
+            EXPECT_EQ(image.getWidth() * image.getHeight(), static_cast<int>(c.width * c.height));
+        }
+    }
+    std::vector<unsigned char> declared = png;
+    put16(declared, 16, 0), put16(declared, 18, 4097), put16(declared, 20, 0), put16(declared, 22, 4096);
+    const uLong crc = crc32(0, declared.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) declared[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    Image image;
+    EXPECT_FALSE(image.initWithImageData(declared.data(), static_cast<ssize_t>(declared.size())));
 }
 
 TEST(ImageTest, RefusesWhatItCannotReadOrWrite) {

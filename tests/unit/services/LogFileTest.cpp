@@ -108,6 +108,46 @@ TEST(LogFile, AFileThatHoldsNoArrayIsBackedUpByteForByteAndReplaced) {
     EXPECT_EQ(dir.read("log/2024-03-05/07-08/data.log"), "[1,\"two\",3]");
 }
 
+// Nesting is read without recursion; a file nested deeper than the writer can write back (1000
+// levels) is damaged like any other, and such an entry is stored as a string.
+TEST(LogFile, DeepNestingIsNeitherFollowedIntoAnOverflowNorWrittenBack) {
+    auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::string relative = "log/2024-03-05/07-08/data.log";
+    for (const std::string& bytes : {nested(1001), nested(300000), std::string(300000, '[')}) {
+        TestDir dir;
+        dir.write(relative, bytes);
+        writeEach(dir.path(), {"new"}, false);
+        EXPECT_EQ(dir.read(relative + ".bak"), bytes);
+        EXPECT_EQ(dir.read(relative), "[\"new\"]");
+    }
+    TestDir dir;
+    dir.write(relative, nested(1000));
+    writeEach(dir.path(), {nested(998), nested(999)}, false);
+    EXPECT_EQ(dir.read(relative), "[" + nested(999) + "," + nested(998) + ",\"" + nested(999) + "\"]");
+    EXPECT_FALSE(std::filesystem::exists(dir.file(relative + ".bak")));
+    // With time the entry lies in the wrapping object: 998 levels still fit, 999 do not.
+    TestDir timed;
+    writeEach(timed.path(), {nested(998), nested(999)}, false, true);
+    const std::string written = timed.read(relative);
+    EXPECT_NE(written.find("\"logdata\":" + nested(998)), std::string::npos);
+    EXPECT_NE(written.find("\"logdata\":\"" + nested(999) + "\""), std::string::npos);
+}
+
+// A number too large for a double reads as an infinity, which cannot be written back: such a text is
+// stored as a string, so the entries around it stay readable.
+TEST(LogFile, ANumberBeyondDoubleIsStoredAsItsText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"-1.1e309", "\"-1.1e309\""},
+        {"[2, -1.1e309]", "\"[2, -1.1e309]\""},
+        {"{\"a\": 1.1e309}", "\"{\\\"a\\\": 1.1e309}\""},
+    };
+    for (const auto& [text, stored] : cases) {
+        TestDir dir;
+        const std::string path = writeEach(dir.path(), {"1", text, "3"}, false);
+        EXPECT_EQ(dir.read(std::filesystem::relative(path, dir.path()).string()), "[1," + stored + ",3]") << text;
+    }
+}
+
 TEST(LogFile, AnotherMinuteStartsAnotherFolder) {
     TestDir dir;
     writeEach(dir.path(), {"first", "second"}, false);

@@ -243,5 +243,7 @@ const luaL_Reg kMethods[] = {
 
 void registerCCmdDataClass(lua_State* L) {
     cocos2d::ScriptEngineManager::getInstance()->setScriptEngine(cocos2d::LuaEngine::getInstance());
-    registerLuaClass<CCmd_Data>(L, "CCmd_Data", kType, "cc.Node", kMethods);
+    // Its Lua base is its class's base: as "cc.Node" a buffer would pass as self or argument of
+    // every node method, which would then treat its bytes as a node.
+    registerLuaClass<CCmd_Data>(L, "CCmd_Data", kType, "cc.Ref", kMethods);
 }

@@ -31,7 +31,7 @@ size_t writeToMemory(char* data, size_t size, size_t count, void* buffer) {
 
 CurlAsset* CurlAsset::createDownloader(const std::string& callbackName, const std::string& url) {
     auto* asset = new CurlAsset;
-    if (!asset->init(callbackName, url, std::string())) {
+    if (!asset->initTransfer(callbackName, url, std::string())) {
         delete asset;
         return nullptr;
     }
@@ -41,7 +41,7 @@ CurlAsset* CurlAsset::createDownloader(const std::string& callbackName, const st
 
 CurlAsset* CurlAsset::createUploader(const std::string& url, const std::string& filePath) {
     auto* asset = new CurlAsset;
-    if (!asset->init(std::string(), url, filePath)) {
+    if (!asset->initTransfer(std::string(), url, filePath)) {
         delete asset;
         return nullptr;
     }
@@ -49,7 +49,7 @@ CurlAsset* CurlAsset::createUploader(const std::string& url, const std::string& 
     return asset;
 }
 
-bool CurlAsset::init(const std::string& callbackName, const std::string& url, const std::string& filePath) {
+bool CurlAsset::initTransfer(const std::string& callbackName, const std::string& url, const std::string& filePath) {
     CurlGlobal::ensureInitialised();
     m_curl = curl_easy_init();
     m_callbackName = callbackName;

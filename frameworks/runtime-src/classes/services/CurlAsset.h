@@ -53,7 +53,8 @@ class CurlAsset : public cocos2d::Node {
 
   private:
     CurlAsset() = default;
-    bool init(const std::string& callbackName, const std::string& url, const std::string& filePath);
+    // Not Node::init: the handle, the callback name, the URL and the upload file.
+    bool initTransfer(const std::string& callbackName, const std::string& url, const std::string& filePath);
     // Adds one part through fill, which sets its content; refused while busy.
     int addPart(const std::string& name, const std::string& contentType,
                 const std::function<CURLcode(curl_mimepart*)>& fill);

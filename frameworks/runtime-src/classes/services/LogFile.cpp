@@ -1,7 +1,10 @@
 #include "LogFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -30,6 +33,30 @@ long long writeBytes(const std::string& path, const char* bytes, size_t length) 
     const size_t written = std::fwrite(bytes, 1, length, file);
     std::fclose(file);
     return static_cast<long long>(written);
+}
+
+// Writing a value back and copying it recurse once per level of nesting, so a file or an entry
+// nested deeper than this is not taken as JSON (parsing is iterative and never overflows).
+constexpr int kMaxNesting = 1000;
+
+// True when value can be written back as it was read: no array or object lies more than limit
+// levels deep (value itself is level 1) and every number is finite (a number too large for a double
+// reads as an infinity, which the writer cannot write: the file would end where it stands).
+bool writable(const rapidjson::Value& value, int limit) {
+    std::vector<std::pair<const rapidjson::Value*, int>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [current, level] = pending.back();
+        pending.pop_back();
+        if (current->IsDouble() && !std::isfinite(current->GetDouble())) return false;
+        if (!current->IsArray() && !current->IsObject()) continue;
+        if (level > limit) return false;
+        if (current->IsArray()) {
+            for (const auto& element : current->GetArray()) pending.push_back({&element, level + 1});
+        } else {
+            for (const auto& member : current->GetObject()) pending.push_back({&member.value, level + 1});
+        }
+    }
+    return true;
 }
 
 template <class Writer> void serialize(const rapidjson::Document& array, rapidjson::StringBuffer* out) {
@@ -65,8 +92,8 @@ void LogFile::load() {
     if (!readBytes(_path, &bytes)) return;
     // A zero byte ends RapidJSON's input early, so a file holding one is no clean array either.
     if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) {
-        _array.Parse(bytes.data(), bytes.size());
-        if (!_array.HasParseError() && _array.IsArray()) return;
+        _array.Parse<rapidjson::kParseIterativeFlag>(bytes.data(), bytes.size());
+        if (!_array.HasParseError() && _array.IsArray() && writable(_array, kMaxNesting)) return;
     }
     if (!bytes.empty()) writeBytes(_path + ".bak", bytes.data(), bytes.size());
     files->removeFile(_path);
@@ -77,8 +104,9 @@ void LogFile::append(const std::string& text, bool withTime, const os::LocalTime
     auto& allocator = _array.GetAllocator();
     rapidjson::Value element;
     rapidjson::Document parsed;
-    parsed.Parse(text.data(), text.size());
-    if (!parsed.HasParseError())
+    parsed.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    // In the file the entry lies in the array, and with time in the wrapping object too.
+    if (!parsed.HasParseError() && writable(parsed, kMaxNesting - 2))
         element.CopyFrom(parsed, allocator);
     else
         element.SetString(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);

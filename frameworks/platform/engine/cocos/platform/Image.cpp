@@ -17,6 +17,15 @@ namespace {
 
 // Pictures above this many pixels a side are refused rather than risk an overflowing allocation.
 constexpr unsigned kMaxSide = 16384;
+// And above this many pixels in all (4096 x 4096, 64 MiB as RGBA), judged from the header before any
+// decoding: a file of a few hundred bytes may declare a picture that takes seconds and hundreds of
+// megabytes to decode. No texture or picture the client shows comes near it.
+constexpr unsigned long long kMaxPixels = 4096ULL * 4096ULL;
+
+bool sizeAllowed(unsigned width, unsigned height) {
+    return width != 0 && height != 0 && width <= kMaxSide && height <= kMaxSide &&
+           static_cast<unsigned long long>(width) * height <= kMaxPixels;
+}
 constexpr int kJpegQuality = 90;
 
 // libjpeg leaves a failing call through error_exit; ours jumps back to the decoder's or encoder's
@@ -51,10 +60,13 @@ bool decodeJpegBytes(const unsigned char* data, unsigned long length, unsigned c
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, length);
     jpeg_read_header(&info, TRUE);
+    if (!sizeAllowed(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    if (info.output_width == 0 || info.output_height == 0 || info.output_width > kMaxSide ||
-        info.output_height > kMaxSide || info.output_components != 3) {
+    if (!sizeAllowed(info.output_width, info.output_height) || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -176,7 +188,7 @@ bool Image::decodePng(const unsigned char* data, size_t dataLen) {
     if (!png_image_begin_read_from_memory(&png, data, dataLen)) {
         return false;
     }
-    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide) {
+    if (!sizeAllowed(png.width, png.height)) {
         png_image_free(&png);
         return false;
     }

@@ -95,8 +95,10 @@ bool nestsTooDeep(const pugi::xml_node& root) {
 }
 
 pugi::xml_node rootElement(pugi::xml_document& doc, const char* data, size_t size) {
-    if (!data || size == 0 ||
-        !doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single)) {
+    // Texts are taken byte for byte: with XML's line-end rewriting a key written with "\r" would read
+    // back as another key.
+    constexpr unsigned kParse = (pugi::parse_default | pugi::parse_ws_pcdata_single) & ~pugi::parse_eol;
+    if (!data || size == 0 || !doc.load_buffer(data, size, kParse)) {
         return pugi::xml_node();
     }
     if (nestsTooDeep(doc)) return pugi::xml_node();

@@ -63,6 +63,12 @@ display:dispatchDBEvent("complete")
 display:dispatchDBEvent("42")
 display:dispatchDBEvent("start")
 check(table.concat(calls, ",") == "a:dragon:complete,b:dragon:complete,n:dragon:42", "armature events: " .. table.concat(calls, ","))
+-- Only a display dispatches: another object as self is refused, not taken for one.
+for _, other in ipairs({ cc.Node:create(), Integer64:new(), CCmd_Data:create(4), {}, 1 }) do
+    local refused = pcall(display.dispatchDBEvent, other, "complete")
+    check(not refused, "dispatchDBEvent with self " .. tostring(other))
+end
+check(#calls == 3, "no event from a refused self")
 local ok, err = pcall(display.setAnimationEventListener, display, "x")
 check(not ok and err == "CCArmatureDisplay:setAnimationEventListener has wrong number of arguments: 1, was expecting 2\n ",
       "listener count error: " .. tostring(err))

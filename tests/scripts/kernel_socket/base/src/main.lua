@@ -58,6 +58,10 @@ ok, err = pcall(bytes.pushByteData, bytes)
 check(not ok and err:find("CCmd_Data:PushByteData has wrong number of arguments: 0, was expecting 2", 1, true), "pushByteData count: " .. tostring(err))
 ok, err = pcall(bytes.getByteData, bytes, 1)
 check(not ok and err:find("CCmd_Data:getByteData has wrong number of arguments: 1, was expecting 0", 1, true), "getByteData count: " .. tostring(err))
+-- A buffer is no node: node methods refuse it as self and as argument; it keeps the Ref methods.
+check(not pcall(cc.Node.setPosition, bytes, 1, 2) and not pcall(cc.Node.removeFromParent, bytes), "node methods refuse a buffer")
+check(not pcall(cc.Node.addChild, cc.Node:create(), bytes), "a buffer is no child")
+check(bytes:getReferenceCount() >= 1 and bytes:getByteData() == "a\0bxy", "the buffer is untouched and still a Ref")
 check(count(CCmd_Data.getlen(nil)) == 0 and count(CCmd_Data.getlen(5)) == 0, "methods without an object")
 check(count(CCmd_Data.getlen(Integer64.new(1))) == 0, "methods on another class's object")
 
