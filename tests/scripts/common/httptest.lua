@@ -18,20 +18,9 @@ function M.body(size)
     return whole .. cycle:sub(1, size % 251)
 end
 
--- The whole file, or nil.
-function M.read(path)
-    local file = io.open(path, "rb")
-    if not file then return nil end
-    local bytes = file:read("*a")
-    file:close()
-    return bytes
-end
-
-function M.write(path, bytes)
-    local file = assert(io.open(path, "wb"))
-    file:write(bytes)
-    file:close()
-end
+-- Files as the test library reads and writes them.
+M.read = require("testlib").readFile
+M.write = require("testlib").writeFile
 
 -- Lower-case hex of the bytes, as the server's /echo writes them.
 function M.hex(bytes)

@@ -76,4 +76,19 @@ function M.giveUpAfter(limit, what)
     return M.afterFrames(limit, function() M.fail("no verdict after " .. limit .. " frames" .. (what and (": " .. what) or "")) end)
 end
 
+-- The whole file, or nil.
+function M.readFile(path)
+    local file = io.open(path, "rb")
+    if not file then return nil end
+    local bytes = file:read("*a")
+    file:close()
+    return bytes
+end
+
+function M.writeFile(path, bytes)
+    local file = assert(io.open(path, "wb"))
+    file:write(bytes)
+    file:close()
+end
+
 return M

@@ -5,13 +5,7 @@ local t = require("testlib")
 local work = os.getenv("TEST_WORK_DIR")
 local cases = dofile(work .. "/archives/cases.lua")
 
-local function readFile(path)
-    local f = io.open(path, "rb")
-    if not f then return nil end
-    local bytes = f:read("*a")
-    f:close()
-    return bytes
-end
+local readFile = t.readFile
 
 local function handlerIds()
     local ids = {}

@@ -4,18 +4,7 @@
 -- engine's AudioEngine and its end reaches the handler given to setFinishCallBack.
 local t = require("testlib")
 local function count(...) return select("#", ...) end
-local function readFile(path)
-    local f = io.open(path, "rb")
-    if not f then return nil end
-    local bytes = f:read("*a")
-    f:close()
-    return bytes
-end
-local function writeFile(path, bytes)
-    local f = assert(io.open(path, "wb"))
-    f:write(bytes)
-    f:close()
-end
+local readFile, writeFile = t.readFile, t.writeFile
 local function le32(n)
     return string.char(n % 256, math.floor(n / 256) % 256, math.floor(n / 65536) % 256, math.floor(n / 16777216) % 256)
 end
