@@ -2,6 +2,9 @@
 // and negative positions, scales whose steps are inexact, rotations, flips, shears, texture rectangles
 // partly outside the texture, every kind of texel and tint alpha, translucent and transparent
 // targets, shapes clipped by the target) must give frames whose bytes hash to the recorded values.
+// Crowded scenes pin the long spans too: many sprites of a disc with opaque, translucent and clear
+// texels, rotated and scaled, under every opacity, over opaque and translucent frames, then
+// rectangles; and a texture wider than 32767 texels.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -128,6 +131,108 @@ TEST(RendererPinTest, FramesAreTheRecordedOnes) {
         EXPECT_EQ(hash, recorded[scene]) << "scene " << scene << std::hex << " hash 0x" << hash;
     }
     texture->release();
+}
+
+} // namespace
+
+namespace {
+
+// side x side texels: a lit disc with a translucent rim on a clear ground, as sprites often are.
+Texture2D* makeDisc(int side) {
+    std::vector<uint8_t> texels(static_cast<size_t>(side) * side * 4);
+    const float centre = (side - 1) / 2.0f, inner = side * side * 0.19f, outer = side * side * 0.25f;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const float dx = x - centre, dy = y - centre, d2 = dx * dx + dy * dy;
+            uint8_t* p = &texels[(static_cast<size_t>(y) * side + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 255 / side);
+            p[1] = static_cast<uint8_t>(y * 255 / side);
+            p[2] = static_cast<uint8_t>(x ^ y);
+            p[3] = d2 < inner ? 255 : (d2 < outer ? static_cast<uint8_t>(40 + x) : 0);
+        }
+    }
+    auto* texture = new Texture2D;
+    texture->initWithData(texels.data(), static_cast<ssize_t>(texels.size()), Texture2D::PixelFormat::RGBA8888,
+                          side, side, Size(static_cast<float>(side), static_cast<float>(side)));
+    return texture;
+}
+
+// A texture too wide for 16-bit texel columns: 40000 x 2, its alpha in stripes.
+Texture2D* makeWide() {
+    const int width = 40000;
+    std::vector<uint8_t> texels(static_cast<size_t>(width) * 2 * 4);
+    for (size_t i = 0; i < texels.size() / 4; ++i) {
+        texels[i * 4] = static_cast<uint8_t>(i);
+        texels[i * 4 + 1] = static_cast<uint8_t>(i >> 8);
+        texels[i * 4 + 2] = static_cast<uint8_t>(i * 7);
+        texels[i * 4 + 3] = (i / 5) % 3 == 0 ? 255 : ((i / 5) % 3 == 1 ? 0 : 99);
+    }
+    auto* texture = new Texture2D;
+    texture->initWithData(texels.data(), static_cast<ssize_t>(texels.size()), Texture2D::PixelFormat::RGBA8888,
+                          width, 2, Size(static_cast<float>(width), 2));
+    return texture;
+}
+
+uint64_t drawCrowd(int scene, Texture2D* disc, Texture2D* wide) {
+    Sequence random(static_cast<uint32_t>(scene) * 104729u + 3u);
+    const Color4B clears[] = {Color4B(0, 0, 0, 255), Color4B(30, 60, 90, 255), Color4B(10, 20, 30, 100),
+                              Color4B(0, 0, 0, 0)};
+    const Color4B tints[] = {Color4B(255, 255, 255, 255), Color4B(255, 255, 255, 255),
+                             Color4B(255, 255, 255, 160), Color4B(255, 255, 255, 1),
+                             Color4B(90, 200, 255, 255),  Color4B(255, 128, 0, 77)};
+    const float offsets[] = {0, 0.5f, 0.25f, 1.0f / 3, 0.75f, 0.125f};
+    const int width = 240, height = 160;
+    FrameBuffer frame(width, height);
+    Renderer renderer;
+    renderer.beginFrame(&frame, clears[scene % 4]);
+    const float side = static_cast<float>(disc->getPixelsWide());
+    for (int i = 0; i < 120; ++i) {
+        const float x = static_cast<float>(random.next() % (width + 40)) - 20 + random.pick(offsets);
+        const float y = static_cast<float>(random.next() % (height + 40)) - 20 + random.pick(offsets);
+        const float degrees = i % 5 == 0 ? 90.0f * static_cast<float>(random.next() % 4)
+                                         : static_cast<float>(random.next() % 36000) / 100.0f;
+        const float scale = 0.25f + static_cast<float>(random.next() % 1000) / 300.0f;
+        AffineTransform t = transformOf(degrees, scale, scale, 0, x, y);
+        t.tx -= (t.a + t.c) * side / 2; // the sprite's centre at (x, y)
+        t.ty -= (t.b + t.d) * side / 2;
+        renderer.drawTexturedQuad(disc, Rect(0, 0, side, side), side, side, t, random.pick(tints));
+    }
+    for (int i = 0; i < 6; ++i) {
+        const AffineTransform t = transformOf(static_cast<float>(random.next() % 360), 1, 1, 0,
+                                              static_cast<float>(random.next() % width),
+                                              static_cast<float>(random.next() % height));
+        const float from = static_cast<float>(random.next() % 39000);
+        renderer.drawTexturedQuad(wide, Rect(from, 0, 1000, 2), 300, 12, t, random.pick(tints));
+    }
+    const float alphas[] = {1, 1, 0.5f, 0.2f, 0.996f};
+    for (int i = 0; i < 40; ++i) {
+        const float x = static_cast<float>(random.next() % (width + 20)) - 20 + random.pick(offsets);
+        const float y = static_cast<float>(random.next() % (height + 20)) - 20 + random.pick(offsets);
+        const Vec2 size(static_cast<float>(random.next() % 40 + 1), static_cast<float>(random.next() % 40 + 1));
+        const Color4F colour(static_cast<float>(random.next() % 256) / 255.0f,
+                             static_cast<float>(random.next() % 256) / 255.0f,
+                             static_cast<float>(random.next() % 256) / 255.0f, random.pick(alphas));
+        renderer.fillRect(Vec2(x, y), Vec2(x, y) + size, AffineTransform::IDENTITY, colour);
+    }
+    renderer.endFrame();
+    return fnv1a(frame.getData(), static_cast<size_t>(width) * height * 4);
+}
+
+TEST(RendererPinTest, CrowdedFramesAreTheRecordedOnes) {
+    const uint64_t recorded[] = {
+        0xbe7d51faa9167005ull, 0x3d7dc4a6413d038ull, 0xf597404b764e76e0ull, 0x423b96a385c90a03ull,
+        0xa28a37af68355084ull, 0xcf1f9e72fdb91f70ull, 0xd27273745c44f6fcull, 0x1d7491fe0cbe08f6ull,
+    };
+    Texture2D* discs[] = {makeDisc(32), makeDisc(45)};
+    Texture2D* wide = makeWide();
+    for (int scene = 0; scene < static_cast<int>(sizeof recorded / sizeof recorded[0]); ++scene) {
+        const uint64_t hash = drawCrowd(scene, discs[scene % 2], wide);
+        EXPECT_EQ(hash, recorded[scene]) << "scene " << scene << std::hex << " hash 0x" << hash;
+    }
+    for (Texture2D* texture : discs) {
+        texture->release();
+    }
+    wide->release();
 }
 
 } // namespace
