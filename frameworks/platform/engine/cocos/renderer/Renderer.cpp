@@ -127,52 +127,84 @@ inline void prefetchRowsBelow(const uint8_t* spanStart, size_t rowBytes, int wid
 }
 
 #if defined(__SSE2__)
-// Four texels (r g b a bytes), tinted first when asked (mul255 by the tint lanes), blended over four
-// opaque pixels with blendPixel's formula: (s a + d (255 - a) + 128) * 257 >> 16 in 16-bit lanes,
-// which is (x + 127) / 255 for every x up to 255 * 255 and gives s for a = 255 and d for a = 0; the
-// result stays opaque. False, touching nothing, when a pixel below is not opaque.
-inline bool blendFourOverOpaque(uint8_t* d, const uint32_t texels[4], bool tinted, __m128i tintLanes) {
+// (x + 127) / 255 in each 16-bit lane, as div255Round: (x + 128) * 257 >> 16.
+inline __m128i div255RoundLanes(__m128i x) {
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// Four pixels tinted as shade() does: mul255 of each byte by its tint lane (r g b a, twice).
+inline __m128i tintFour(__m128i pixels, __m128i tintLanes) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = div255RoundLanes(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), tintLanes));
+    const __m128i high = div255RoundLanes(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), tintLanes));
+    return _mm_packus_epi16(low, high);
+}
+
+// The first `count` (1 to 4) of four source pixels blended as blendPixel blends each, without a
+// branch on their alphas: over opaque pixels the four-at-once formula gives what blendPixel gives for
+// every alpha, 0 and 255 too; else one by one. With fewer than four, the 16 bytes at d must lie in
+// the target: the pixels past the count are written back as they were.
+template <bool Whole> inline void blendFirst(uint8_t* d, __m128i source, int count) {
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(below, alphaMask), alphaMask)) != 0xFFFF) {
-        return false;
-    }
-    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128), by257 = _mm_set1_epi16(257), full = _mm_set1_epi16(255);
-    const auto blendTwo = [&](__m128i s, __m128i b) {
-        if (tinted) {
-            s = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(s, tintLanes), half), by257);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(below, alphaMask), alphaMask)) == 0xFFFF) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi16(255);
+        const auto blendTwo = [&](__m128i s, __m128i b) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+            return div255RoundLanes(
+                _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(b, _mm_sub_epi16(full, a))));
+        };
+        const __m128i low = blendTwo(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(below, zero));
+        const __m128i high = blendTwo(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(below, zero));
+        __m128i blended = _mm_or_si128(_mm_packus_epi16(low, high), alphaMask);
+        if (!Whole) {
+            // Lanes below the count take the blend, the others keep the pixels below.
+            const __m128i keep = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
+            blended = _mm_or_si128(_mm_and_si128(keep, blended), _mm_andnot_si128(keep, below));
         }
-        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-        const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(b, _mm_sub_epi16(full, a))), half);
-        return _mm_mulhi_epu16(t, by257);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blended);
+        return;
+    }
+    alignas(16) uint32_t four[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(four), source);
+    for (int k = 0; k < (Whole ? 4 : count); ++k) {
+        blendPixel(d + k * 4, four[k]);
+    }
+}
+
+// Four texels as one vector, built in registers: a 16-byte load of four 4-byte stores would wait
+// for the stores to retire.
+inline __m128i gatherFour(const uint8_t* texels, const int32_t index[4]) {
+    const auto at = [&](int k) {
+        uint32_t texel;
+        std::memcpy(&texel, texels + static_cast<size_t>(index[k]) * 4, 4);
+        return _mm_cvtsi32_si128(static_cast<int>(texel));
     };
-    const __m128i low = blendTwo(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(below, zero));
-    const __m128i high = blendTwo(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(below, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_packus_epi16(low, high), alphaMask));
-    return true;
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)), _mm_unpacklo_epi32(at(2), at(3)));
 }
 #endif
 
 void fillSpan(uint8_t* row, int x0, int x1, const uint8_t color[4]) {
     uint8_t* p = row + static_cast<size_t>(x0) * 4;
+    const uint32_t source = loadPixel(color);
+    int x = x0;
     if (color[3] == 255) {
-        for (int x = x0; x < x1; ++x, p += 4) {
+#if defined(__SSE2__)
+        const __m128i four = _mm_set1_epi32(static_cast<int>(source));
+        for (; x + 4 <= x1; x += 4, p += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+        }
+#endif
+        for (; x < x1; ++x, p += 4) {
             std::memcpy(p, color, 4);
         }
         return;
     }
-    const uint32_t source = loadPixel(color);
-    int x = x0;
 #if defined(__SSE2__)
-    const uint32_t four[4] = {source, source, source, source};
+    const __m128i four = _mm_set1_epi32(static_cast<int>(source));
     for (; x + 4 <= x1; x += 4, p += 16) {
-        if (!blendFourOverOpaque(p, four, false, _mm_setzero_si128())) {
-            for (int k = 0; k < 4; ++k) {
-                blendPixel(p + k * 4, source);
-            }
-        }
+        blendFirst<true>(p, four, 4);
     }
 #endif
     for (; x < x1; ++x, p += 4) {
@@ -180,13 +212,20 @@ void fillSpan(uint8_t* row, int x0, int x1, const uint8_t color[4]) {
     }
 }
 
-// First pixel whose centre lies at or right of v, clamped to [0, limit].
+// First pixel whose centre lies at or right of v, clamped to [0, limit]: ceil(v - 0.5) with one
+// truncation, where a baseline x86-64 build spends a dozen steps on std::ceil.
 int firstCentreAtOrAfter(double v, int limit) {
-    const double c = std::ceil(v - 0.5);
-    if (!(c > 0)) {
+    const double t = v - 0.5;
+    // ceil(t) > 0 exactly when t > 0 (NaN is neither); from limit on, ceil(t) is at least limit.
+    if (!(t > 0)) {
         return 0;
     }
-    return c >= limit ? limit : static_cast<int>(c);
+    if (t >= limit) {
+        return limit;
+    }
+    // 0 < t < limit: truncation is the floor; one more unless t is whole.
+    const int whole = static_cast<int>(t);
+    return whole + (static_cast<double>(whole) < t ? 1 : 0);
 }
 
 } // namespace
@@ -286,27 +325,40 @@ void Renderer::rasterize(const DevicePoint* points, int count, int width, int he
         }
         _edges.push_back({top.x, top.y, bottom.y, slope, down ? 1 : -1});
     }
+    // Plain pointers and a count: the span's pixel stores through bytes would otherwise make the
+    // compiler reload the vectors' insides for every edge. Crossings are written in place, field by
+    // field: a crossing built aside and copied in would wait on its own stores.
+    _crossings.resize(_edges.size());
+    const Edge* const edges = _edges.data();
+    const Edge* const edgesEnd = edges + _edges.size();
+    Crossing* const crossings = _crossings.data();
     for (int row = firstRow; row < endRow; ++row) {
         const double yc = row + 0.5;
-        _crossings.clear();
-        for (const Edge& e : _edges) {
-            if (yc >= e.y0 && yc < e.y1) {
-                _crossings.push_back({e.x0 + (yc - e.y0) * e.slope, e.winding});
+        size_t crossingCount = 0;
+        for (const Edge* e = edges; e != edgesEnd; ++e) {
+            if (yc >= e->y0 && yc < e->y1) {
+                Crossing& c = crossings[crossingCount++];
+                c.x = e->x0 + (yc - e->y0) * e->slope;
+                c.winding = e->winding;
             }
         }
-        // Few crossings a row: insertion sort.
-        for (size_t i = 1; i < _crossings.size(); ++i) {
-            const Crossing c = _crossings[i];
+        // Few crossings a row: insertion sort, field by field.
+        for (size_t i = 1; i < crossingCount; ++i) {
+            const double x = crossings[i].x;
+            const int w = crossings[i].winding;
             size_t j = i;
-            while (j > 0 && _crossings[j - 1].x > c.x) {
-                _crossings[j] = _crossings[j - 1];
+            while (j > 0 && crossings[j - 1].x > x) {
+                crossings[j].x = crossings[j - 1].x;
+                crossings[j].winding = crossings[j - 1].winding;
                 --j;
             }
-            _crossings[j] = c;
+            crossings[j].x = x;
+            crossings[j].winding = w;
         }
         int winding = 0;
         double start = 0;
-        for (const Crossing& c : _crossings) {
+        for (size_t i = 0; i < crossingCount; ++i) {
+            const Crossing& c = crossings[i];
             const int before = winding;
             winding += c.winding;
             if (before == 0 && winding != 0) {
@@ -427,74 +479,91 @@ void Renderer::drawTexturedQuad(const Texture2D* texture, const Rect& textureRec
     // doubles, max then min then truncation give exactly that, without a branch a pixel.
     const double lowU = u0, highU = u1 - 1, lowV = v0, highV = v1 - 1;
     const auto spanLoop = [&](auto tinted) {
-        rasterize(device, 4, target->getWidth(), targetHeight, [&](int row, int x0, int x1) {
-            // Locals, not captures: the pixel stores through bytes would otherwise make the compiler
-            // reload every captured value for every pixel.
-            const double stepU = ux, stepV = vx, minU = lowU, maxU = highU, minV = lowV, maxV = highV;
-            const uint8_t* const source = texels;
-            const size_t stride = static_cast<size_t>(sourceWidth);
-            const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+        // Copies that the pixel stores through bytes cannot be thought to change, so that they stay
+        // in registers across pixels and spans.
+        const double stepU = ux, stepV = vx, startU = uo, startV = vo, rowU = uy, rowV = vy;
+        const double minU = lowU, maxU = highU, minV = lowV, maxV = highV;
+        const uint8_t* const sourceTexels = texels;
+        uint8_t* const targetPixels = pixels;
+        const size_t stride = static_cast<size_t>(sourceWidth);
+        const int targetWidth = target->getWidth();
+        const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+        const auto texelAt = [=](double atU, double atV) {
+            const int iu = static_cast<int>(std::min(std::max(atU, minU), maxU));
+            const int iv = static_cast<int>(std::min(std::max(atV, minV), maxV));
+            return loadPixel(sourceTexels + (static_cast<size_t>(iv) * stride + static_cast<size_t>(iu)) * 4);
+        };
+        const auto shade = [=](uint32_t texel) {
+            return tinted ? mul255(texel & 0xFF, tr) | mul255(texel >> 8 & 0xFF, tg) << 8 |
+                                mul255(texel >> 16 & 0xFF, tb) << 16 | mul255(texel >> 24, ta) << 24
+                          : texel;
+        };
+#if defined(__SSE2__)
+        const __m128i tintLanes = _mm_setr_epi16(static_cast<short>(tr), static_cast<short>(tg),
+                                                 static_cast<short>(tb), static_cast<short>(ta),
+                                                 static_cast<short>(tr), static_cast<short>(tg),
+                                                 static_cast<short>(tb), static_cast<short>(ta));
+        // Texel indices of four pixels at once while the texture's sides fit 16 bits: truncated, then
+        // clamped as 16-bit (column, row) pairs, then row * stride + column as one multiply-add. Where
+        // u and v stay within 2^30 that is what clamping first and truncating gives.
+        const bool pairIndices = stride <= 32767 && maxV <= 32767;
+        const __m128d step = _mm_setr_pd(stepU, stepV);
+        const __m128i lowPairs = _mm_set1_epi32(static_cast<int>(lowV) << 16 | static_cast<int>(lowU));
+        const __m128i highPairs = _mm_set1_epi32(static_cast<int>(highV) << 16 | static_cast<int>(highU));
+        const __m128i strideLanes = _mm_set1_epi32(static_cast<int>(stride << 16 | 1));
+        const auto small = [](double value) { return std::fabs(value) < 1073741824.0; };
+#endif
+        rasterize(device, 4, targetWidth, targetHeight, [&](int row, int x0, int x1) {
             const double X = x0 + 0.5, Y = row + 0.5;
-            double u = uo + ux * X + uy * Y;
-            double v = vo + vx * X + vy * Y;
-            uint8_t* d = pixels + row * rowBytes + static_cast<size_t>(x0) * 4;
-            const auto texelAt = [&](double atU, double atV) {
-                const int iu = static_cast<int>(std::min(std::max(atU, minU), maxU));
-                const int iv = static_cast<int>(std::min(std::max(atV, minV), maxV));
-                return loadPixel(source + (static_cast<size_t>(iv) * stride + static_cast<size_t>(iu)) * 4);
-            };
-            const auto shade = [&](uint32_t texel) {
-                return tinted ? mul255(texel & 0xFF, tr) | mul255(texel >> 8 & 0xFF, tg) << 8 |
-                                    mul255(texel >> 16 & 0xFF, tb) << 16 | mul255(texel >> 24, ta) << 24
-                              : texel;
-            };
+            double u = startU + stepU * X + rowU * Y;
+            double v = startV + stepV * X + rowV * Y;
+            uint8_t* d = targetPixels + row * rowBytes + static_cast<size_t>(x0) * 4;
             int x = x0;
             prefetchRowsBelow(d, rowBytes, x1 - x0);
 #if defined(__SSE2__)
-            // Four pixels at a time: the texels picked one by one exactly as below, then shaded and
-            // blended together when all four pixels below are opaque.
-            const __m128i tintLanes = _mm_setr_epi16(static_cast<short>(tr), static_cast<short>(tg),
-                                                     static_cast<short>(tb), static_cast<short>(ta),
-                                                     static_cast<short>(tr), static_cast<short>(tg),
-                                                     static_cast<short>(tb), static_cast<short>(ta));
-            // Texel indices of four pixels at once while the texture's sides fit 16 bits: the same
-            // clamps and truncations, then row * stride + column as one multiply-add.
-            const bool pairIndices = stride <= 32767 && maxV <= 32767;
-            const __m128d lowU2 = _mm_set1_pd(minU), highU2 = _mm_set1_pd(maxU);
-            const __m128d lowV2 = _mm_set1_pd(minV), highV2 = _mm_set1_pd(maxV);
-            const __m128i strideLanes = _mm_set1_epi32(static_cast<int>(stride << 16 | 1));
-            for (; x + 4 <= x1; x += 4, d += 16) {
-                uint32_t texels4[4];
-                if (pairIndices) {
-                    alignas(16) double us[4], vs[4];
-                    for (int k = 0; k < 4; ++k, u += stepU, v += stepV) {
-                        us[k] = u;
-                        vs[k] = v;
-                    }
-                    const auto clamp = [](__m128d value, __m128d low, __m128d high) {
-                        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(value, low), high));
-                    };
-                    const __m128i iu = _mm_unpacklo_epi64(clamp(_mm_load_pd(us), lowU2, highU2),
-                                                          clamp(_mm_load_pd(us + 2), lowU2, highU2));
-                    const __m128i iv = _mm_unpacklo_epi64(clamp(_mm_load_pd(vs), lowV2, highV2),
-                                                          clamp(_mm_load_pd(vs + 2), lowV2, highV2));
-                    // Each 32-bit lane as the 16-bit pair (column, row), times (1, stride), summed.
+            const double spanPixels = x1 - x0;
+            if (pairIndices && small(u) && small(v) && small(u + stepU * spanPixels) && small(v + stepV * spanPixels)) {
+                // u and v side by side, stepped by the same additions as one by one.
+                __m128d uv = _mm_setr_pd(u, v);
+                // The shaded texels of the next four pixels.
+                const auto nextFour = [&] {
+                    const __m128i first = _mm_cvttpd_epi32(uv);
+                    uv = _mm_add_pd(uv, step);
+                    const __m128i second = _mm_cvttpd_epi32(uv);
+                    uv = _mm_add_pd(uv, step);
+                    const __m128i third = _mm_cvttpd_epi32(uv);
+                    uv = _mm_add_pd(uv, step);
+                    const __m128i fourth = _mm_cvttpd_epi32(uv);
+                    uv = _mm_add_pd(uv, step);
+                    // (column, row) of each pixel as 16-bit pairs, clamped, times (1, stride), summed.
+                    const __m128i columnsRows = _mm_min_epi16(
+                        _mm_max_epi16(_mm_packs_epi32(_mm_unpacklo_epi64(first, second),
+                                                      _mm_unpacklo_epi64(third, fourth)),
+                                      lowPairs),
+                        highPairs);
                     alignas(16) int32_t index[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                                    _mm_madd_epi16(_mm_or_si128(iu, _mm_slli_epi32(iv, 16)), strideLanes));
-                    for (int k = 0; k < 4; ++k) {
-                        texels4[k] = loadPixel(source + static_cast<size_t>(index[k]) * 4);
-                    }
-                } else {
-                    for (int k = 0; k < 4; ++k, u += stepU, v += stepV) {
-                        texels4[k] = texelAt(u, v);
-                    }
+                    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(columnsRows, strideLanes));
+                    const __m128i four = gatherFour(sourceTexels, index);
+                    return tinted ? tintFour(four, tintLanes) : four;
+                };
+                for (; x + 4 <= x1; x += 4, d += 16) {
+                    blendFirst<true>(d, nextFour(), 4);
                 }
-                if (!blendFourOverOpaque(d, texels4, tinted, tintLanes)) {
-                    for (int k = 0; k < 4; ++k) {
-                        blendPixel(d + k * 4, shade(texels4[k]));
-                    }
+                // The last pixels as four when four fit the row; the extra ones are left as they are.
+                if (x < x1 && x + 4 <= targetWidth) {
+                    blendFirst<false>(d, nextFour(), x1 - x);
+                    return;
                 }
+                u = _mm_cvtsd_f64(uv);
+                v = _mm_cvtsd_f64(_mm_unpackhi_pd(uv, uv));
+            }
+            for (; x + 4 <= x1; x += 4, d += 16) {
+                alignas(16) uint32_t four[4];
+                for (int k = 0; k < 4; ++k, u += stepU, v += stepV) {
+                    four[k] = texelAt(u, v);
+                }
+                const __m128i texels4 = _mm_load_si128(reinterpret_cast<const __m128i*>(four));
+                blendFirst<true>(d, tinted ? tintFour(texels4, tintLanes) : texels4, 4);
             }
 #endif
             for (; x < x1; ++x, u += stepU, v += stepV, d += 4) {
