@@ -1,10 +1,18 @@
 #include "Utf16Le.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// Four ASCII bytes as four UTF-16LE units, the first byte lowest.
+uint64_t WidenFour(uint32_t four) {
+    uint64_t x = four;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    return (x | x << 8) & 0x00FF00FF00FF00FFull;
+}
 
 bool IsContinuation(uint8_t byte) {
     return (byte & 0xC0) == 0x80;
@@ -92,36 +100,52 @@ bool Utf8ToUtf16Le(const char* input, size_t inLen, char* output, size_t outCap)
     auto* out = reinterpret_cast<uint8_t*>(output);
     if (!out) outCap = 0;
     if (!in) inLen = 0;
-    // A short ASCII text, the common field, without the general loop's set-up.
+    // ASCII, the common text, goes in four characters to one 8-byte store, so that a reader of the
+    // field in 8-byte steps from its start finds each step in one store, not in several.
     size_t i = 0;
     const size_t ascii = inLen < outCap / 2 ? inLen : outCap / 2;
-    while (ascii - i >= 8) {
-        uint64_t eight;
-        std::memcpy(&eight, in + i, 8);
-        if (eight & 0x8080808080808080ull) break;
-        for (int k = 0; k < 8; ++k) {
-            out[2 * (i + k)] = in[i + k];
-            out[2 * (i + k) + 1] = 0;
-        }
-        i += 8;
+    while (ascii - i >= 4) {
+        uint32_t four;
+        std::memcpy(&four, in + i, 4);
+        if (four & 0x80808080u) break;
+        const uint64_t units = WidenFour(four);
+        std::memcpy(out + 2 * i, &units, 8);
+        i += 4;
     }
-    while (i < ascii && in[i] < 0x80) {
-        out[2 * i] = in[i];
-        out[2 * i + 1] = 0;
-        ++i;
+    // The last one to three ASCII characters and zero units after them as one more such store when
+    // it fits; else one by one.
+    size_t zeroedTo = 0;
+    if (outCap - 2 * i >= 8) {
+        uint32_t last = 0;
+        size_t count = 0;
+        while (count < 3 && i + count < inLen && in[i + count] < 0x80) {
+            last |= uint32_t(in[i + count]) << (8 * count);
+            ++count;
+        }
+        const uint64_t units = WidenFour(last);
+        std::memcpy(out + 2 * i, &units, 8);
+        zeroedTo = 2 * i + 8;
+        i += count;
+    } else {
+        while (i < ascii && in[i] < 0x80) {
+            out[2 * i] = in[i];
+            out[2 * i + 1] = 0;
+            ++i;
+        }
     }
     bool complete = true;
     size_t written = 2 * i;
     if (i < inLen) written += Utf8ToUtf16LeUnfilled(in + i, inLen - i, out + written, outCap - written, &complete);
     // The whole area ends up zeroed but for the converted text; a field's short rest without a call.
-    const size_t rest = outCap - written;
+    const size_t from = written > zeroedTo ? written : zeroedTo;
+    const size_t rest = outCap - from;
     if (rest >= 8 && rest <= 64) {
         const uint64_t zero = 0;
-        for (size_t at = written; at + 8 <= outCap; at += 8)
+        for (size_t at = from; at + 8 <= outCap; at += 8)
             std::memcpy(out + at, &zero, 8);
         std::memcpy(out + outCap - 8, &zero, 8);
     } else if (rest) {
-        std::memset(out + written, 0, rest);
+        std::memset(out + from, 0, rest);
     }
     return complete;
 }
@@ -224,13 +248,24 @@ void AppendUtf16LeRest(const char* in, size_t inLen, size_t room, std::string* t
 void Utf16LeToUtf8String(const char* input, size_t inLen, size_t outCap, std::string* text) {
     const auto* in = reinterpret_cast<const uint8_t*>(input);
     if (!in) inLen = 0;
-    text->clear();
-    // ASCII units, the common text, go straight in; what follows them goes through the converter.
-    size_t i = 0;
-    while (inLen - i >= 2 && in[i + 1] == 0 && uint8_t(in[i] - 1) < 0x7F && text->size() < outCap) {
-        text->push_back(static_cast<char>(in[i]));
-        i += 2;
+    // ASCII units, the common text, are counted four at a time, then go in; what follows them goes
+    // through the converter.
+    const size_t limit = std::min(inLen / 2, outCap);
+    size_t count = 0;
+    while (limit - count >= 4) {
+        uint64_t four;
+        std::memcpy(&four, in + 2 * count, 8);
+        // A unit of 0x80 and up ends the run, and so does a zero unit: the lane that borrows.
+        if ((four & 0xFF80FF80FF80FF80ull) || ((four - 0x0001000100010001ull) & 0x8000800080008000ull)) break;
+        count += 4;
     }
-    if (inLen - i < 2 || (in[i] == 0 && in[i + 1] == 0) || text->size() == outCap) return;
-    AppendUtf16LeRest(input + i, inLen - i, outCap - text->size(), text);
+    while (count < limit && in[2 * count + 1] == 0 && uint8_t(in[2 * count] - 1) < 0x7F) ++count;
+    text->resize(count);
+    char* out = &(*text)[0];
+    for (size_t k = 0; k < count; ++k) {
+        out[k] = static_cast<char>(in[2 * k]);
+    }
+    const size_t i = 2 * count;
+    if (inLen - i < 2 || (in[i] == 0 && in[i + 1] == 0) || count == outCap) return;
+    AppendUtf16LeRest(input + i, inLen - i, outCap - count, text);
 }
