@@ -2,7 +2,7 @@
 // and negative positions, scales whose steps are inexact, rotations, flips, shears, texture rectangles
 // partly outside the texture, every kind of texel and tint alpha, translucent and transparent
 // targets, shapes clipped by the target) must give frames whose bytes hash to the recorded values.
-// Crowded scenes pin the long spans too: many sprites of a disc with opaque, translucent and clear
+// Polygons of every kind of boundary pin the rows' crossings. Crowded scenes pin the long spans too: many sprites of a disc with opaque, translucent and clear
 // texels, rotated and scaled, under every opacity, over opaque and translucent frames, then
 // rectangles; and a texture wider than 32767 texels.
 #include <cmath>
@@ -233,6 +233,61 @@ TEST(RendererPinTest, CrowdedFramesAreTheRecordedOnes) {
         texture->release();
     }
     wide->release();
+}
+
+} // namespace
+
+namespace {
+
+// Filled polygons of every kind of boundary: convex, concave but going down once and up once, with
+// level edges inside a side, self-crossing, with a hole made by winding twice, under rotations and
+// shears, at fractional places, partly outside the frame.
+uint64_t drawPolygons(int scene) {
+    Sequence random(static_cast<uint32_t>(scene) * 31337u + 5u);
+    const std::vector<std::vector<Vec2>> shapes = {
+        {Vec2(0, 0), Vec2(30, 0), Vec2(30, 20), Vec2(0, 20)},
+        {Vec2(0, 0), Vec2(25, 4), Vec2(31, 27), Vec2(3, 19)},
+        {Vec2(0, 0), Vec2(40, 0), Vec2(20, 10), Vec2(40, 30), Vec2(0, 30)},
+        {Vec2(0, 0), Vec2(10, 0), Vec2(10, 10), Vec2(20, 10), Vec2(20, 25), Vec2(0, 25)},
+        {Vec2(0, 0), Vec2(30, 30), Vec2(30, 0), Vec2(0, 30)},
+        {Vec2(15, 0), Vec2(20, 30), Vec2(0, 11), Vec2(30, 11), Vec2(10, 30)},
+        {Vec2(0, 0), Vec2(20, 0), Vec2(20, 20), Vec2(0, 20), Vec2(0, 0), Vec2(20, 0), Vec2(20, 20), Vec2(0, 20)},
+        {Vec2(0, 10), Vec2(10, 0), Vec2(20, 10), Vec2(30, 0), Vec2(40, 10), Vec2(20, 30)},
+        {Vec2(0, 0), Vec2(0.25f, 40), Vec2(0.5f, 0)},
+        {Vec2(0, 0), Vec2(35, 0.2f), Vec2(70, 0)},
+    };
+    const float angles[] = {0, 90, 180, 270, 17, -33.5f, 45, 359.9f};
+    const float offsets[] = {0, 0.5f, 0.25f, 1.0f / 3, 0.75f};
+    const float shears[] = {0, 0, 0.3f, -0.6f};
+    const float alphas[] = {1, 0.5f, 0.25f};
+    FrameBuffer frame(96, 64);
+    Renderer renderer;
+    renderer.beginFrame(&frame, scene % 2 ? Color4B(10, 20, 30, 100) : Color4B(0, 0, 0, 255));
+    for (int i = 0; i < 24; ++i) {
+        const std::vector<Vec2>& shape = shapes[random.next() % shapes.size()];
+        const float x = static_cast<float>(random.next() % 110) - 20 + random.pick(offsets);
+        const float y = static_cast<float>(random.next() % 80) - 20 + random.pick(offsets);
+        const float scale = 0.5f + static_cast<float>(random.next() % 100) / 50.0f;
+        const AffineTransform t = transformOf(random.pick(angles), scale, scale, random.pick(shears), x, y);
+        const Color4F colour(static_cast<float>(random.next() % 256) / 255.0f,
+                             static_cast<float>(random.next() % 256) / 255.0f,
+                             static_cast<float>(random.next() % 256) / 255.0f, random.pick(alphas));
+        renderer.fillPolygon(shape.data(), static_cast<int>(shape.size()), t, colour);
+    }
+    renderer.endFrame();
+    return fnv1a(frame.getData(), static_cast<size_t>(96) * 64 * 4);
+}
+
+TEST(RendererPinTest, PolygonFramesAreTheRecordedOnes) {
+    const uint64_t recorded[] = {
+        0xdd0532a57ef65130ull, 0x401d4fd820990492ull, 0xace11dbe77dbc41dull, 0x135b612ba96f015eull,
+        0xd504bdb103f19126ull, 0xe1ca2be8db7160a3ull, 0x80e5840b2ffdff22ull, 0xe4a76b896a000fe5ull,
+        0xe9929161a39f7786ull, 0xc80a552ffc82a65dull, 0xa095f42634eab24eull, 0x89fbbd3cf01c8892ull,
+    };
+    for (int scene = 0; scene < static_cast<int>(sizeof recorded / sizeof recorded[0]); ++scene) {
+        const uint64_t hash = drawPolygons(scene);
+        EXPECT_EQ(hash, recorded[scene]) << "scene " << scene << std::hex << " hash 0x" << hash;
+    }
 }
 
 } // namespace

@@ -326,11 +326,51 @@ void Renderer::rasterize(const DevicePoint* points, int count, int width, int he
         _edges.push_back({top.x, top.y, bottom.y, slope, down ? 1 : -1});
     }
     // Plain pointers and a count: the span's pixel stores through bytes would otherwise make the
-    // compiler reload the vectors' insides for every edge. Crossings are written in place, field by
-    // field: a crossing built aside and copied in would wait on its own stores.
-    _crossings.resize(_edges.size());
+    // compiler reload the vectors' insides for every edge.
     const Edge* const edges = _edges.data();
-    const Edge* const edgesEnd = edges + _edges.size();
+    const size_t edgeCount = _edges.size();
+    // A boundary that goes down once and up once (every convex shape: a sprite's quad, a rectangle
+    // under any transform) has on each row exactly one edge of each way: the rows' two crossings
+    // come from the edges that way, walked down row by row, without a search or a sort. The
+    // crossings and spans are those the general walk below finds.
+    size_t turns = 0, firstDown = 0;
+    for (size_t i = 0; i < edgeCount; ++i) {
+        const size_t before = (i + edgeCount - 1) % edgeCount;
+        if (edges[i].winding != edges[before].winding) {
+            ++turns;
+            if (edges[i].winding > 0) {
+                firstDown = i;
+            }
+        }
+    }
+    if (turns == 2) {
+        // The down edges follow each other from the top; the up edges end at the top, so the
+        // topmost is the one before the first down edge, and they go down backwards.
+        size_t down = firstDown, up = (firstDown + edgeCount - 1) % edgeCount;
+        for (int row = firstRow; row < endRow; ++row) {
+            const double yc = row + 0.5;
+            while (yc >= edges[down].y1) {
+                down = (down + 1) % edgeCount;
+            }
+            while (yc >= edges[up].y1) {
+                up = (up + edgeCount - 1) % edgeCount;
+            }
+            const Edge& d = edges[down];
+            const Edge& u = edges[up];
+            const double a = d.x0 + (yc - d.y0) * d.slope;
+            const double b = u.x0 + (yc - u.y0) * u.slope;
+            const int x0 = firstCentreAtOrAfter(a < b ? a : b, width);
+            const int x1 = firstCentreAtOrAfter(a < b ? b : a, width);
+            if (x0 < x1) {
+                span(row, x0, x1);
+            }
+        }
+        return;
+    }
+    // Crossings are written in place, field by field: a crossing built aside and copied in would
+    // wait on its own stores.
+    _crossings.resize(edgeCount);
+    const Edge* const edgesEnd = edges + edgeCount;
     Crossing* const crossings = _crossings.data();
     for (int row = firstRow; row < endRow; ++row) {
         const double yc = row + 0.5;
