@@ -117,10 +117,13 @@ inline void blendPixel(uint8_t* d, uint32_t source) {
 // harmless to name.
 inline void prefetchRowsBelow(const uint8_t* spanStart, size_t rowBytes, int width) {
 #if defined(__GNUC__)
+    // Its first, middle and last bytes, without a loop whose end a branch would guess: most spans
+    // lie on three lines or fewer.
     const uintptr_t below = reinterpret_cast<uintptr_t>(spanStart) + 2 * rowBytes;
-    for (int offset = 0; offset < width * 4 + 64; offset += 64) {
-        __builtin_prefetch(reinterpret_cast<const void*>(below + static_cast<uintptr_t>(offset)), 1);
-    }
+    const uintptr_t bytes = static_cast<uintptr_t>(width) * 4;
+    __builtin_prefetch(reinterpret_cast<const void*>(below), 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(below + bytes / 2), 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(below + bytes), 1);
 #else
     (void)spanStart, (void)rowBytes, (void)width;
 #endif
