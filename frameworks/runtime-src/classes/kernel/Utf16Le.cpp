@@ -18,11 +18,7 @@ bool IsContinuation(uint8_t byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// Converts whole characters into out (no zero fill); returns the bytes written. Kept apart so that
-// the ASCII path of its caller stays light.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
+// Converts whole characters into out (no zero fill); returns the bytes written.
 size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool* complete) {
     size_t i = 0, o = 0;
     while (i < inLen) {
@@ -93,6 +89,31 @@ size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size
     return o;
 }
 
+// Zeroes out from `from` to outCap; a field's short rest without a call.
+void ZeroFrom(uint8_t* out, size_t from, size_t outCap) {
+    const size_t rest = outCap - from;
+    if (rest >= 8 && rest <= 64) {
+        const uint64_t zero = 0;
+        for (size_t at = from; at + 8 <= outCap; at += 8)
+            std::memcpy(out + at, &zero, 8);
+        std::memcpy(out + outCap - 8, &zero, 8);
+    } else if (rest) {
+        std::memset(out + from, 0, rest);
+    }
+}
+
+// What follows an ASCII run of i characters: the general conversion, then the zero fill from where
+// it or the run's last store ended. Kept apart so that the run's path needs no saved registers.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool Utf8ToUtf16LeRest(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, size_t i, size_t zeroedTo) {
+    bool complete = true;
+    const size_t written = 2 * i + Utf8ToUtf16LeUnfilled(in + i, inLen - i, out + 2 * i, outCap - 2 * i, &complete);
+    ZeroFrom(out, written > zeroedTo ? written : zeroedTo, outCap);
+    return complete;
+}
+
 } // namespace
 
 bool Utf8ToUtf16Le(const char* input, size_t inLen, char* output, size_t outCap) {
@@ -133,21 +154,10 @@ bool Utf8ToUtf16Le(const char* input, size_t inLen, char* output, size_t outCap)
             ++i;
         }
     }
-    bool complete = true;
-    size_t written = 2 * i;
-    if (i < inLen) written += Utf8ToUtf16LeUnfilled(in + i, inLen - i, out + written, outCap - written, &complete);
-    // The whole area ends up zeroed but for the converted text; a field's short rest without a call.
-    const size_t from = written > zeroedTo ? written : zeroedTo;
-    const size_t rest = outCap - from;
-    if (rest >= 8 && rest <= 64) {
-        const uint64_t zero = 0;
-        for (size_t at = from; at + 8 <= outCap; at += 8)
-            std::memcpy(out + at, &zero, 8);
-        std::memcpy(out + outCap - 8, &zero, 8);
-    } else if (rest) {
-        std::memset(out + from, 0, rest);
-    }
-    return complete;
+    // The whole area ends up zeroed but for the converted text.
+    if (i < inLen) return Utf8ToUtf16LeRest(in, inLen, out, outCap, i, zeroedTo);
+    ZeroFrom(out, 2 * i > zeroedTo ? 2 * i : zeroedTo, outCap);
+    return true;
 }
 
 // Converts whole characters into out (no zero fill); returns the bytes written. With StopAtZero the
