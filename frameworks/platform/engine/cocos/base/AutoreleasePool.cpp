@@ -17,12 +17,17 @@ void AutoreleasePool::addObject(Ref* object) {
 }
 
 void AutoreleasePool::clear() {
-    // Releasing may destroy objects whose destructors autorelease others: those wait for the next frame.
+    // Releasing may destroy objects whose destructors autorelease others: those wait for the next
+    // frame, in the spare vector, which takes the objects' place. The drained one becomes the spare:
+    // no allocation a drain once the two have grown.
     std::vector<Ref*> releasing;
+    releasing.swap(_spare);
     releasing.swap(_objects);
     for (Ref* object : releasing) {
         object->release();
     }
+    releasing.clear();
+    _spare.swap(releasing);
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

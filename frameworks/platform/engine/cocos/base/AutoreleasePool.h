@@ -16,6 +16,7 @@ public:
 
 private:
     std::vector<Ref*> _objects;
+    std::vector<Ref*> _spare; // empty; kept for its capacity
 };
 
 } // namespace cocos2d
