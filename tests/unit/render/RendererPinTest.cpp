@@ -39,6 +39,20 @@ uint64_t fnv1a(const uint8_t* bytes, size_t size) {
     return hash;
 }
 
+// Ends the frame and hashes its bytes.
+uint64_t endAndHash(Renderer& renderer, const FrameBuffer& frame) {
+    renderer.endFrame();
+    return fnv1a(frame.getData(), static_cast<size_t>(frame.getWidth()) * frame.getHeight() * 4);
+}
+
+// Every scene's frame, drawn by draw(scene), against its recorded hash.
+template <size_t N, typename Draw> void expectRecorded(const uint64_t (&recorded)[N], Draw draw) {
+    for (int scene = 0; scene < static_cast<int>(N); ++scene) {
+        const uint64_t hash = draw(scene);
+        EXPECT_EQ(hash, recorded[scene]) << "scene " << scene << std::hex << " hash 0x" << hash;
+    }
+}
+
 // 7 x 5 texels with every alpha the blend treats apart: 0, 1, 128, 254, 255.
 Texture2D* makeTexture() {
     std::vector<uint8_t> texels(7 * 5 * 4);
@@ -110,8 +124,7 @@ uint64_t drawScene(int scene, Texture2D* texture) {
         const float height = static_cast<float>(random.next() % 40 + 1) + random.pick(offsets);
         renderer.drawTexturedQuad(texture, random.pick(rects), width, height, t, random.pick(tints));
     }
-    renderer.endFrame();
-    return fnv1a(frame.getData(), static_cast<size_t>(64) * 48 * 4);
+    return endAndHash(renderer, frame);
 }
 
 TEST(RendererPinTest, FramesAreTheRecordedOnes) {
@@ -126,10 +139,7 @@ TEST(RendererPinTest, FramesAreTheRecordedOnes) {
         0xffb44d00937d01beull, 0x8cc4cbdef763acd6ull, 0x5822e36a6eb36b02ull, 0x33267d3d96da2233ull,
     };
     Texture2D* texture = makeTexture();
-    for (int scene = 0; scene < static_cast<int>(sizeof recorded / sizeof recorded[0]); ++scene) {
-        const uint64_t hash = drawScene(scene, texture);
-        EXPECT_EQ(hash, recorded[scene]) << "scene " << scene << std::hex << " hash 0x" << hash;
-    }
+    expectRecorded(recorded, [&](int scene) { return drawScene(scene, texture); });
     texture->release();
 }
 
@@ -214,8 +224,7 @@ uint64_t drawCrowd(int scene, Texture2D* disc, Texture2D* wide) {
                              static_cast<float>(random.next() % 256) / 255.0f, random.pick(alphas));
         renderer.fillRect(Vec2(x, y), Vec2(x, y) + size, AffineTransform::IDENTITY, colour);
     }
-    renderer.endFrame();
-    return fnv1a(frame.getData(), static_cast<size_t>(width) * height * 4);
+    return endAndHash(renderer, frame);
 }
 
 TEST(RendererPinTest, CrowdedFramesAreTheRecordedOnes) {
@@ -225,10 +234,7 @@ TEST(RendererPinTest, CrowdedFramesAreTheRecordedOnes) {
     };
     Texture2D* discs[] = {makeDisc(32), makeDisc(45)};
     Texture2D* wide = makeWide();
-    for (int scene = 0; scene < static_cast<int>(sizeof recorded / sizeof recorded[0]); ++scene) {
-        const uint64_t hash = drawCrowd(scene, discs[scene % 2], wide);
-        EXPECT_EQ(hash, recorded[scene]) << "scene " << scene << std::hex << " hash 0x" << hash;
-    }
+    expectRecorded(recorded, [&](int scene) { return drawCrowd(scene, discs[scene % 2], wide); });
     for (Texture2D* texture : discs) {
         texture->release();
     }
@@ -274,8 +280,7 @@ uint64_t drawPolygons(int scene) {
                              static_cast<float>(random.next() % 256) / 255.0f, random.pick(alphas));
         renderer.fillPolygon(shape.data(), static_cast<int>(shape.size()), t, colour);
     }
-    renderer.endFrame();
-    return fnv1a(frame.getData(), static_cast<size_t>(96) * 64 * 4);
+    return endAndHash(renderer, frame);
 }
 
 TEST(RendererPinTest, PolygonFramesAreTheRecordedOnes) {
@@ -284,10 +289,7 @@ TEST(RendererPinTest, PolygonFramesAreTheRecordedOnes) {
         0xd504bdb103f19126ull, 0xe1ca2be8db7160a3ull, 0x80e5840b2ffdff22ull, 0xe4a76b896a000fe5ull,
         0xe9929161a39f7786ull, 0xc80a552ffc82a65dull, 0xa095f42634eab24eull, 0x89fbbd3cf01c8892ull,
     };
-    for (int scene = 0; scene < static_cast<int>(sizeof recorded / sizeof recorded[0]); ++scene) {
-        const uint64_t hash = drawPolygons(scene);
-        EXPECT_EQ(hash, recorded[scene]) << "scene " << scene << std::hex << " hash 0x" << hash;
-    }
+    expectRecorded(recorded, drawPolygons);
 }
 
 } // namespace
