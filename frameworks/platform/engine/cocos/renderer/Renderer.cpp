@@ -8,6 +8,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Eight pixels at a time where the processor runs AVX2, chosen while running.
+#define RENDERER_EIGHT_AT_ONCE 1
+#include <immintrin.h>
+#endif
 
 #include "renderer/FrameBuffer.h"
 #include "renderer/RenderCommand.h"
@@ -185,6 +190,83 @@ inline __m128i gatherFour(const uint8_t* texels, const int32_t index[4]) {
         return _mm_cvtsi32_si128(static_cast<int>(texel));
     };
     return _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)), _mm_unpacklo_epi32(at(2), at(3)));
+}
+
+// What picks the texels of a span four pixels at a time: u and v side by side are stepped by the
+// same additions as one by one, truncated, clamped as 16-bit (column, row) pairs, then combined as
+// row * stride + column by one multiply-add. Where u and v stay within 2^30 that is what clamping
+// first and truncating gives.
+struct TexelSteps {
+    __m128d step;
+    __m128i lowPairs, highPairs, strideLanes;
+};
+
+// The texel indices of the next four pixels, uv stepped past them.
+inline __m128i texelIndicesOfFour(__m128d& uv, const TexelSteps& steps) {
+    const __m128i first = _mm_cvttpd_epi32(uv);
+    uv = _mm_add_pd(uv, steps.step);
+    const __m128i second = _mm_cvttpd_epi32(uv);
+    uv = _mm_add_pd(uv, steps.step);
+    const __m128i third = _mm_cvttpd_epi32(uv);
+    uv = _mm_add_pd(uv, steps.step);
+    const __m128i fourth = _mm_cvttpd_epi32(uv);
+    uv = _mm_add_pd(uv, steps.step);
+    const __m128i columnsRows = _mm_min_epi16(
+        _mm_max_epi16(_mm_packs_epi32(_mm_unpacklo_epi64(first, second), _mm_unpacklo_epi64(third, fourth)),
+                      steps.lowPairs),
+        steps.highPairs);
+    return _mm_madd_epi16(columnsRows, steps.strideLanes);
+}
+#endif
+
+#if defined(RENDERER_EIGHT_AT_ONCE)
+// Whether this processor and system run AVX2, asked once.
+bool eightAtOnce() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+// div255Round in each 16-bit lane of a wide register.
+__attribute__((target("avx2"))) inline __m256i div255RoundWide(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// blendFirst's formula over opaque pixels for 16-bit lanes of source and below.
+__attribute__((target("avx2"))) inline __m256i blendWide(__m256i s, __m256i b) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    return div255RoundWide(
+        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(b, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
+}
+
+// Eight pixels at a time: the texels of two fours picked as above, gathered, tinted and blended with
+// the same integer formulas in twice as wide registers (each half of a register holds its own
+// pixels, so the order stays). Blends `eights` groups of eight from d on; uv is stepped past them.
+__attribute__((target("avx2"))) void blendEights(uint8_t* d, int eights, __m128d& uv, const TexelSteps& steps,
+                                                 const uint8_t* texels, bool tinted, __m128i tintLanes) {
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i tint = _mm256_broadcastsi128_si256(tintLanes);
+    for (int group = 0; group < eights; ++group, d += 32) {
+        const __m128i low = texelIndicesOfFour(uv, steps);
+        const __m128i high = texelIndicesOfFour(uv, steps);
+        const __m256i index = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        __m256i source = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
+        if (tinted) {
+            source = _mm256_packus_epi16(
+                div255RoundWide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(source, zero), tint)),
+                div255RoundWide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(source, zero), tint)));
+        }
+        const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(below, alphaMask), alphaMask)) != -1) {
+            blendFirst<true>(d, _mm256_castsi256_si128(source), 4);
+            blendFirst<true>(d + 16, _mm256_extracti128_si256(source, 1), 4);
+            continue;
+        }
+        const __m256i lowPixels = blendWide(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi8(below, zero));
+        const __m256i highPixels = blendWide(_mm256_unpackhi_epi8(source, zero), _mm256_unpackhi_epi8(below, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                            _mm256_or_si256(_mm256_packus_epi16(lowPixels, highPixels), alphaMask));
+    }
 }
 #endif
 
@@ -546,14 +628,15 @@ void Renderer::drawTexturedQuad(const Texture2D* texture, const Rect& textureRec
                                                  static_cast<short>(tb), static_cast<short>(ta),
                                                  static_cast<short>(tr), static_cast<short>(tg),
                                                  static_cast<short>(tb), static_cast<short>(ta));
-        // Texel indices of four pixels at once while the texture's sides fit 16 bits: truncated, then
-        // clamped as 16-bit (column, row) pairs, then row * stride + column as one multiply-add. Where
-        // u and v stay within 2^30 that is what clamping first and truncating gives.
+        // Texel indices four pixels at a time while the texture's sides fit 16 bits.
         const bool pairIndices = stride <= 32767 && maxV <= 32767;
-        const __m128d step = _mm_setr_pd(stepU, stepV);
-        const __m128i lowPairs = _mm_set1_epi32(static_cast<int>(lowV) << 16 | static_cast<int>(lowU));
-        const __m128i highPairs = _mm_set1_epi32(static_cast<int>(highV) << 16 | static_cast<int>(highU));
-        const __m128i strideLanes = _mm_set1_epi32(static_cast<int>(stride << 16 | 1));
+        const TexelSteps steps = {_mm_setr_pd(stepU, stepV),
+                                  _mm_set1_epi32(static_cast<int>(lowV) << 16 | static_cast<int>(lowU)),
+                                  _mm_set1_epi32(static_cast<int>(highV) << 16 | static_cast<int>(highU)),
+                                  _mm_set1_epi32(static_cast<int>(stride << 16 | 1))};
+#if defined(RENDERER_EIGHT_AT_ONCE)
+        const bool eights = eightAtOnce();
+#endif
         const auto small = [](double value) { return std::fabs(value) < 1073741824.0; };
 #endif
         rasterize(device, 4, targetWidth, targetHeight, [&](int row, int x0, int x1) {
@@ -566,29 +649,22 @@ void Renderer::drawTexturedQuad(const Texture2D* texture, const Rect& textureRec
 #if defined(__SSE2__)
             const double spanPixels = x1 - x0;
             if (pairIndices && small(u) && small(v) && small(u + stepU * spanPixels) && small(v + stepV * spanPixels)) {
-                // u and v side by side, stepped by the same additions as one by one.
                 __m128d uv = _mm_setr_pd(u, v);
                 // The shaded texels of the next four pixels.
                 const auto nextFour = [&] {
-                    const __m128i first = _mm_cvttpd_epi32(uv);
-                    uv = _mm_add_pd(uv, step);
-                    const __m128i second = _mm_cvttpd_epi32(uv);
-                    uv = _mm_add_pd(uv, step);
-                    const __m128i third = _mm_cvttpd_epi32(uv);
-                    uv = _mm_add_pd(uv, step);
-                    const __m128i fourth = _mm_cvttpd_epi32(uv);
-                    uv = _mm_add_pd(uv, step);
-                    // (column, row) of each pixel as 16-bit pairs, clamped, times (1, stride), summed.
-                    const __m128i columnsRows = _mm_min_epi16(
-                        _mm_max_epi16(_mm_packs_epi32(_mm_unpacklo_epi64(first, second),
-                                                      _mm_unpacklo_epi64(third, fourth)),
-                                      lowPairs),
-                        highPairs);
                     alignas(16) int32_t index[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(columnsRows, strideLanes));
+                    _mm_store_si128(reinterpret_cast<__m128i*>(index), texelIndicesOfFour(uv, steps));
                     const __m128i four = gatherFour(sourceTexels, index);
                     return tinted ? tintFour(four, tintLanes) : four;
                 };
+#if defined(RENDERER_EIGHT_AT_ONCE)
+                if (eights && x1 - x >= 8) {
+                    const int count = (x1 - x) / 8;
+                    blendEights(d, count, uv, steps, sourceTexels, tinted, tintLanes);
+                    x += 8 * count;
+                    d += 32 * static_cast<size_t>(count);
+                }
+#endif
                 for (; x + 4 <= x1; x += 4, d += 16) {
                     blendFirst<true>(d, nextFour(), 4);
                 }
