@@ -11,7 +11,8 @@ set -euo pipefail
 for arch in "$@"; do
   case "$arch" in x86_64|i686) ;; *) echo "unknown architecture: $arch" >&2; exit 2 ;; esac
 done
-repo=$(cd "$(dirname "$0")/.." && pwd)
+self=$(readlink -f "$0")
+repo=$(cd "$(dirname "$self")/.." && pwd)
 root=${CLIENT_WINDOWS_DEPS_ROOT:-$HOME/.cache/client-windows-deps}
 src=$root/sources
 jobs=${JOBS:-$(nproc)}
@@ -19,7 +20,7 @@ mkdir -p "$src"
 log() { echo "windows-deps: $*" >&2; }
 
 debian_packages=(lua5.1 lua-cjson luasocket libsdl2 libpng1.6 libjpeg-turbo pugixml rapidjson googletest
-                 zlib curl openssl cpp-httplib)
+                 zlib curl cpp-httplib)
 sqlite_npm=better-sqlite3@12
 
 # --- Sources ------------------------------------------------------------------------------------
@@ -133,7 +134,7 @@ cmake_build() {
   local dir=$1; shift
   cmake -S "$dir" -B "$dir/_build" -G Ninja -Wno-dev --no-warn-unused-cli \
         -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/mingw-$arch.cmake" -DCLIENT_WINDOWS_DEPS="$prefix" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
         -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" "$@" >/dev/null
   cmake --build "$dir/_build" -j "$jobs" >/dev/null
@@ -251,33 +252,27 @@ build_curl() {
       -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
 }
 
-# OpenSSL's libcrypto, for the tests that check the client's AES and MD5 against it.
-build_openssl() {
-  local d=$work/openssl; unpack openssl "$d"
-  local target=mingw64; [ "$arch" = i686 ] && target=mingw
-  (cd "$d" && CC=$cc AR=$triple-ar RANLIB=$triple-ranlib RC=$triple-windres ./Configure "$target" \
-      no-shared no-asm no-tests no-dso no-engine no-module no-legacy no-deprecated no-comp no-async \
-      no-ui-console no-aria no-bf no-blake2 no-camellia no-cast no-chacha no-cmac no-cms no-ct no-des \
-      no-dh no-dsa no-ec no-gost no-idea no-md4 no-mdc2 no-ocb no-ocsp no-poly1305 no-rc2 no-rc4 no-rc5 \
-      no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 no-sm3 no-sm4 no-srp no-srtp no-ts \
-      no-whirlpool no-ssl no-tls no-dtls --prefix="$prefix" --libdir=lib >/dev/null
-   make -s -j "$jobs" build_generated >/dev/null && make -s -j "$jobs" libcrypto.a >/dev/null)
-  cp "$d/libcrypto.a" "$prefix/lib/"
-  mkdir -p "$prefix/include/openssl"
-  cp "$d"/include/openssl/*.h "$prefix/include/openssl/"
-}
-
 build_httplib() {
   local d=$work/cpp-httplib; unpack cpp-httplib "$d"
   cp "$d/httplib.h" "$prefix/include/"
   write_pc cpp-httplib 0.11.4 "-lws2_32" ""
 }
 
+# Runs build steps in order, each timed.
+lane() {
+  local step begin
+  for step in "$@"; do
+    begin=$SECONDS
+    "build_$step"
+    log "$arch: $step took $((SECONDS - begin)) s"
+  done
+}
+
 build_arch() {
   arch=$1 triple=$1-w64-mingw32
   cc=$triple-gcc-posix
   local key
-  key=$( { cat "$versions_file"; cat "$0" "$repo"/cmake/toolchains/mingw-*.cmake; $cc --version | head -n1; } |
+  key=$( { cat "$versions_file"; cat "$self" "$repo"/cmake/toolchains/mingw-*.cmake; $cc --version | head -n1; } |
          sha256sum | cut -c1-16)
   prefix=$root/$arch-$key
   exec 8>"$root/.$arch.lock"
@@ -292,11 +287,16 @@ build_arch() {
   rm -rf "$prefix"
   work=$root/build-$arch
   rm -rf "$work" && mkdir -p "$work" "$prefix/lib/pkgconfig" "$prefix/include"
-  local step
-  for step in lua cjson luasocket sqlite minizip httplib rapidjson png jpeg pugixml googletest curl openssl sdl; do
-    log "$arch: $step"
-    "build_$step"
-  done
+  cd "$work"
+  # Two lanes side by side: a configure step keeps one core busy, so the other lane fills the second.
+  lane lua cjson luasocket sqlite minizip httplib rapidjson png jpeg pugixml googletest &
+  local first=$!
+  lane curl sdl &
+  local second=$!
+  local failed=0
+  wait "$first" || failed=1
+  wait "$second" || failed=1
+  [ "$failed" -eq 0 ] || { log "$arch: a step failed"; exit 1; }
   flatten_pc
   cp "$versions_file" "$prefix/versions.txt"
   rm -rf "$work"
