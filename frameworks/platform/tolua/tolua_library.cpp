@@ -70,11 +70,14 @@ int ownership(lua_State* L) {
 } // namespace
 
 void tolua_open(lua_State* L) {
-    lua_pushliteral(L, TOLUA_UBOX);
+    lua_pushliteral(L, "tolua_opened");
     lua_rawget(L, LUA_REGISTRYINDEX);
-    const bool opened = lua_istable(L, -1);
+    const bool opened = lua_toboolean(L, -1);
     lua_pop(L, 1);
     if (opened) return;
+    lua_pushliteral(L, "tolua_opened");
+    lua_pushboolean(L, 1);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     toluaPushUbox(L);
     lua_pop(L, 1);
     tolua_beginmodule(L, nullptr);

@@ -133,6 +133,15 @@ TEST_F(ToluaRuntime, ClassTablesAreTheMetatablesInTheirModules) {
               "");
 }
 
+TEST(ToluaOpen, AfterAClassIsRegisteredStillOpensTheScriptTable) {
+    lua_State* L = luaL_newstate();
+    tolua_usertype(L, "Early");
+    tolua_open(L);
+    lua_getglobal(L, "tolua");
+    EXPECT_TRUE(lua_istable(L, -1));
+    lua_close(L);
+}
+
 TEST_F(ToluaRuntime, MethodLookupWalksTheBaseChain) {
     Thing leaf{"leaf"}, base{"b"};
     setGlobal("leaf", &leaf, "t.Leaf");
