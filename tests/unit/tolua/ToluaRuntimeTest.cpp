@@ -86,7 +86,8 @@ class ToluaRuntime : public ::testing::Test {
     std::string run(const std::string& code) {
         const int top = lua_gettop(L);
         std::string message;
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) message = lua_tostring(L, -1);
+        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+            message = lua_tostring(L, -1);
         lua_settop(L, top);
         return message;
     }
@@ -239,12 +240,13 @@ TEST_F(ToluaRuntime, TypeChecksFollowInheritance) {
         bool is;
     };
     const Case cases[] = {
-        {1, "t.Leaf", 0, true},    {1, "t.Middle", 0, true},  {1, "t.Base", 0, true},   {1, "t.Other", 0, false},
-        {2, "t.Base", 0, true},    {2, "t.Middle", 0, false}, {2, "t.Leaf", 0, false},  {3, "t.Other", 0, true},
-        {3, "t.Base", 0, false},   {1, "t.Unknown", 0, false}, {4, "t.Base", 0, true},  {5, "t.Base", 0, false},
-        {6, "t.Base", 0, false},   {7, "t.Base", 0, false},   {8, "t.Base", 0, false},  {9, "t.Base", 0, false},
-        {9, "foreign", 0, true},   {10, "t.Base", 0, false},  {10, "t.Base", 1, true},  {-9, "t.Base", 0, true},
-        {-1, "t.Base", 0, false},
+        {1, "t.Leaf", 0, true},     {1, "t.Middle", 0, true}, {1, "t.Base", 0, true},
+        {1, "t.Other", 0, false},   {2, "t.Base", 0, true},   {2, "t.Middle", 0, false},
+        {2, "t.Leaf", 0, false},    {3, "t.Other", 0, true},  {3, "t.Base", 0, false},
+        {1, "t.Unknown", 0, false}, {4, "t.Base", 0, true},   {5, "t.Base", 0, false},
+        {6, "t.Base", 0, false},    {7, "t.Base", 0, false},  {8, "t.Base", 0, false},
+        {9, "t.Base", 0, false},    {9, "foreign", 0, true},  {10, "t.Base", 0, false},
+        {10, "t.Base", 1, true},    {-9, "t.Base", 0, true},  {-1, "t.Base", 0, false},
     };
     for (const Case& c : cases) {
         tolua_Error err{0, 1, nullptr};
@@ -343,7 +345,8 @@ TEST_F(ToluaRuntime, OwnershipLeavesTheObjectToItsOwner) {
     EXPECT_EQ(run("tolua.takeownership(obj); obj = nil; collectgarbage('collect')"), "");
     setGlobal("obj", thing, "t.Leaf");
     EXPECT_EQ(run("assert(obj:who() == 'middle:owned'); tolua.releaseownership(obj)"), "");
-    EXPECT_EQ(errorText("tolua.takeownership(5)"), "bad argument #1 to 'takeownership' (userdata expected, got number)");
+    EXPECT_EQ(errorText("tolua.takeownership(5)"),
+              "bad argument #1 to 'takeownership' (userdata expected, got number)");
     lua_close(L);
     L = luaL_newstate();
     EXPECT_EQ(thing->name, "owned"); // still ours: closing the state deleted nothing
@@ -364,7 +367,8 @@ TEST_F(ToluaRuntime, EngineObjectsAndBindingErrorTexts) {
     setGlobal("other", &other, "t.Other");
 
     EXPECT_EQ(run("assert(leaf:who() == 'middle:leaf' and tolua.type(leaf) == 't.Leaf')"), "");
-    EXPECT_EQ(errorText("t.Base.who(leaf, 1)"), "t.Base:who has wrong number of arguments: 1, was expecting 0 \n");
+    EXPECT_EQ(errorText("t.Base.who(leaf, 1)"),
+              "t.Base:who has wrong number of arguments: 1, was expecting 0 \n");
     EXPECT_EQ(errorText("t.Base.who(other)"), "invalid 'cobj' in function 't_Base_who'");
     EXPECT_EQ(errorText("t.Base.who(5)"), "invalid 'cobj' in function 't_Base_who'");
     EXPECT_EQ(errorText("other:baseOnly()"), "attempt to call method 'baseOnly' (a nil value)");
