@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "LuaBindingSupport.h"
+#include "LuaChunkRun.h"
 #include "tolua++.h"
 #include "tolua_fix.h"
 
@@ -82,22 +83,8 @@ class ToluaRuntime : public ::testing::Test {
 
     void TearDown() override { lua_close(L); }
 
-    // Runs code and gives the error message, or "" when it ran.
-    std::string run(const std::string& code) {
-        const int top = lua_gettop(L);
-        std::string message;
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            message = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return message;
-    }
-
-    // The error text without the chunk position that Lua puts before it.
-    std::string errorText(const std::string& code) {
-        std::string message = run(code);
-        const size_t at = message.find("]:1: ");
-        return at == std::string::npos ? message : message.substr(at + 5);
-    }
+    std::string run(const std::string& code) { return runLuaChunk(L, code); }
+    std::string errorText(const std::string& code) { return runLuaChunkErrorText(L, code); }
 
     void setGlobal(const char* name, void* object, const char* type) {
         tolua_pushusertype(L, object, type);
@@ -162,36 +149,33 @@ TEST_F(ToluaRuntime, MethodLookupWalksTheBaseChain) {
 }
 
 TEST_F(ToluaRuntime, OnePointerOneUserdata) {
-    Thing a{"a"}, b{"b"}, c{"c"};
-
-    tolua_pushusertype(L, &a, "t.Base");
-    tolua_pushusertype(L, &a, "t.Base");
-    EXPECT_TRUE(lua_rawequal(L, -1, -2));
-    // Pushed again as a derived type: the same userdata, now of that type.
-    tolua_pushusertype(L, &a, "t.Leaf");
-    EXPECT_TRUE(lua_rawequal(L, -1, -2));
-    lua_getmetatable(L, -1);
-    luaL_getmetatable(L, "t.Leaf");
-    EXPECT_TRUE(lua_rawequal(L, -1, -2));
-    lua_settop(L, 0);
-
-    // Pushed again as a base type: the same userdata keeps its derived type.
-    tolua_pushusertype(L, &b, "t.Leaf");
-    tolua_pushusertype(L, &b, "t.Base");
-    EXPECT_TRUE(lua_rawequal(L, -1, -2));
-    lua_getmetatable(L, -1);
-    luaL_getmetatable(L, "t.Leaf");
-    EXPECT_TRUE(lua_rawequal(L, -1, -2));
-    lua_settop(L, 0);
-
-    // Another type at the same address: a new userdata, which then is the address's one.
-    tolua_pushusertype(L, &c, "t.Base");
-    tolua_pushusertype(L, &c, "t.Other");
-    EXPECT_FALSE(lua_rawequal(L, -1, -2));
-    EXPECT_EQ(tolua_tousertype(L, -1, nullptr), &c);
-    tolua_pushusertype(L, &c, "t.Other");
-    EXPECT_TRUE(lua_rawequal(L, -1, -2));
-    lua_settop(L, 0);
+    Thing a{"a"}, b{"b"}, c{"c"}, d{"d"};
+    struct Case {
+        Thing* object;
+        const char* first;
+        const char* second;
+        bool sameUserdata;
+        const char* typeAfter;
+    };
+    const Case cases[] = {
+        {&a, "t.Base", "t.Base", true, "t.Base"},
+        {&b, "t.Base", "t.Leaf", true, "t.Leaf"},    // as a derived type: the userdata takes that type
+        {&c, "t.Leaf", "t.Base", true, "t.Leaf"},    // as a base type: it keeps its derived type
+        {&d, "t.Base", "t.Other", false, "t.Other"}, // another type at the same address: a new userdata
+    };
+    for (const Case& k : cases) {
+        tolua_pushusertype(L, k.object, k.first);
+        tolua_pushusertype(L, k.object, k.second);
+        EXPECT_EQ(lua_rawequal(L, 1, 2) != 0, k.sameUserdata) << k.object->name;
+        EXPECT_EQ(tolua_tousertype(L, 2, nullptr), k.object);
+        lua_getmetatable(L, 2);
+        luaL_getmetatable(L, k.typeAfter);
+        EXPECT_TRUE(lua_rawequal(L, -1, -2)) << k.object->name;
+        // The second one is the pointer's userdata from now on.
+        tolua_pushusertype(L, k.object, k.second);
+        EXPECT_TRUE(lua_rawequal(L, 2, -1)) << k.object->name;
+        lua_settop(L, 0);
+    }
 
     // Null and an unregistered type push nil, one value each.
     tolua_pushusertype(L, nullptr, "t.Base");
