@@ -96,8 +96,8 @@ void tolua_pushusertype(lua_State* L, void* value, const char* type) {
     lua_pushlightuserdata(L, value);
     lua_rawget(L, ubox);
     // The pointer's userdata: kept when its type is the one asked for or derives from it, given the
-    // type asked for when that derives from its type. Another type at the same address (the first
-    // object is gone) gets a new userdata.
+    // type asked for when that derives from its type. An unrelated type at the same address (another
+    // object there now) gets a new userdata, the address's one from then on.
     bool reuse = false;
     if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) {
         const int old = lua_gettop(L);
