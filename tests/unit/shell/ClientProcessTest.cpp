@@ -3,15 +3,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "RunProgram.h"
 #include "TestDir.h"
+#include "TestEnv.h"
 #include "TestGameServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -19,16 +17,8 @@ namespace {
 int runClient(const std::vector<std::string>& options) {
     std::vector<std::string> args = {std::string(TEST_BINARY_DIR) + "/bin/client"};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    setenv("CLIENT_HEADLESS", "1", 1);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    SetTestEnv("CLIENT_HEADLESS", "1");
+    return RunProgram(args);
 }
 
 // Writes a project with mainLua as its first script (none when empty) into folder and gives its path.
@@ -126,14 +116,14 @@ TEST(ClientExitThreaded, QuitWithConnectionPathLoadAndChildAliveIsClean) {
         t.check(socket:connectSocket("127.0.0.1", tonumber(os.getenv("TEST_GAME_PORT"))), "connect")
     )");
     const std::string path = std::string(getenv("PATH") ? getenv("PATH") : "");
-    setenv("PATH", (folder.file("bin") + ":" + path).c_str(), 1);
-    setenv("TEST_EXIT_DIR", folder.path().c_str(), 1);
-    setenv("TEST_GAME_PORT", std::to_string(server.port()).c_str(), 1);
+    SetTestEnv("PATH", (folder.file("bin") + ":" + path));
+    SetTestEnv("TEST_EXIT_DIR", folder.path());
+    SetTestEnv("TEST_GAME_PORT", std::to_string(server.port()));
     const auto start = std::chrono::steady_clock::now();
     const int code = runClient({"-workdir", project, "-writable-path", project + "/w", "-first-search-path",
                                 std::string(TEST_SOURCE_DIR) + "/scripts/common/"});
     const auto took = std::chrono::steady_clock::now() - start;
-    setenv("PATH", path.c_str(), 1);
+    SetTestEnv("PATH", path);
     EXPECT_EQ(code, 0);
     EXPECT_LT(took, std::chrono::seconds(30));
     EXPECT_TRUE(server.WaitForClient(std::chrono::seconds(1))) << "the connection was open";

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestEnv.h"
 #include "PlayerMenuItem.h"
 #include "PlayerMenuServiceWin.h"
 #include "PlayerProtocol.h"
@@ -94,7 +95,7 @@ TEST(ShellPlayerProcess, RefreshAndOrientationMenusStartAPlayerThenQuit) {
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
-                setenv("CLIENT_HEADLESS", "1", 1);
+                SetTestEnv("CLIENT_HEADLESS", "1");
                 bool started = false;
                 {
                     TestDir folder;
@@ -123,7 +124,7 @@ TEST(ShellStartup, PositionNeedsBothCoordinatesAndScaleIsTheZoom) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setenv("CLIENT_HEADLESS", "1", 1);
+            SetTestEnv("CLIENT_HEADLESS", "1");
             bool placed = false;
             {
                 TestDir folder;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "TestEnv.h"
 #include "AppEvent.h"
 #include "ConfigParser.h"
 #include "PlayerMenuItem.h"
@@ -85,7 +86,7 @@ class ShellWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         // No real window or modal box, even when the program is started by hand on a desktop.
-        setenv("CLIENT_HEADLESS", "1", 1);
+        SetTestEnv("CLIENT_HEADLESS", "1");
         project = makeProject(folder(), "Shell Window", 480, 320);
         SimulatorWin::setArguments({"client", "-workdir", project, "-write-debug-log", "logs.txt",
                                     "-position", "30,40", "-writable-path", project + "/save"});

@@ -1,0 +1,103 @@
+// The window procedure chain and dropped files, the same on every system: the system's own messages
+// reach the chain through os_posix.cpp (SDL events) or os_win32.cpp (the subclassed window).
+#include "os_window.h"
+
+#include <algorithm>
+
+namespace os {
+
+bool getWindowRect(HWND window, RECT* rect) {
+    if (!window || !rect) {
+        return false;
+    }
+    if (window->native) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window->native, &x, &y);
+        SDL_GetWindowSize(window->native, &w, &h);
+        window->rect = RECT{x, y, x + w, y + h};
+    }
+    *rect = window->rect;
+    return true;
+}
+
+bool moveWindow(HWND window, int x, int y, int width, int height, bool repaint) {
+    (void)repaint; // the next frame repaints anyway
+    if (!window || width < 0 || height < 0) {
+        return false;
+    }
+    if (window->native) {
+        SDL_SetWindowPosition(window->native, x, y);
+        SDL_SetWindowSize(window->native, std::max(1, width), std::max(1, height));
+    }
+    window->rect = RECT{x, y, x + width, y + height};
+    return true;
+}
+
+WNDPROC setWindowProc(HWND window, WNDPROC proc) {
+    if (!window || !proc) {
+        return nullptr;
+    }
+    WNDPROC previous = window->proc;
+    window->proc = proc;
+    return previous;
+}
+
+LRESULT callWindowProc(WNDPROC previous, HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
+    return (previous ? previous : defWindowProc)(window, message, wParam, lParam);
+}
+
+LRESULT defWindowProc(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
+    (void)wParam;
+    (void)lParam;
+    if (message == WM_CLOSE && window) {
+        window->closeRequested = true;
+    }
+    return 0;
+}
+
+LRESULT sendMessage(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
+    if (!window) {
+        return 0;
+    }
+    return window->proc(window, message, wParam, lParam);
+}
+
+void deliverDestroy(Window* window) {
+    if (!window->destroyed) {
+        window->destroyed = true;
+        sendMessage(window, WM_DESTROY, 0, 0);
+    }
+}
+
+bool isCloseRequested(HWND window) {
+    return window && window->closeRequested;
+}
+
+bool sendDropFiles(HWND window, const std::vector<std::string>& paths) {
+    if (!window || !window->acceptFiles || paths.empty()) {
+        return false;
+    }
+    Drop drop;
+    drop.paths = paths;
+    sendMessage(window, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+    return true;
+}
+
+unsigned int dragQueryFileCount(HDROP drop) {
+    return drop && !drop->finished ? static_cast<unsigned int>(drop->paths.size()) : 0;
+}
+
+std::string dragQueryFile(HDROP drop, unsigned int index) {
+    if (!drop || drop->finished || index >= drop->paths.size()) {
+        return std::string();
+    }
+    return drop->paths[index];
+}
+
+void dragFinish(HDROP drop) {
+    if (drop) {
+        drop->finished = true;
+    }
+}
+
+} // namespace os
