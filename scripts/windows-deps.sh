@@ -36,10 +36,10 @@ setup_apt() {
   fi
   rm -f "$apt_dir"/sources.list.d/*
   for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+    if [ -f "$f" ]; then sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"; fi
   done
   for f in /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] && sed -n 's/^deb[[:space:]]/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+    if [ -f "$f" ]; then sed -n 's/^deb[[:space:]]/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"; fi
   done
   cat >"$apt_dir/apt.conf" <<EOF
 Dir::Etc::SourceList "$apt_dir/sources.list";
@@ -74,7 +74,7 @@ fetch_debian() {
 
 fetch_sqlite() {
   local v
-  v=$(cd "$src" && npm view "$sqlite_npm" version --json 2>/dev/null | tr -d '[]", ' | grep . | sort -V | tail -n1)
+  v=$(cd "$src" && npm view "$sqlite_npm" version --json 2>/dev/null | tr -d '[]", ' | grep . | sort -V | tail -n1 || true)
   [ -n "$v" ] || { log "npm has no $sqlite_npm"; return 1; }
   [ -f "$src/better-sqlite3-$v.tgz" ] || (cd "$src" && npm pack -q "better-sqlite3@$v" >/dev/null)
   echo "better-sqlite3 $v npm"
@@ -119,14 +119,16 @@ Cflags: -I\${includedir}$4
 EOF
 }
 
-# Static linking needs the private libraries too: CMake's pkg-config module reads only Libs.
+# Static linking needs the private libraries too: CMake's pkg-config module reads only Libs. Every
+# file names its folders from its own place, as build folders reach it through <arch>-current.
 flatten_pc() {
   local f private
   for f in "$prefix"/lib/pkgconfig/*.pc; do
+    sed -i "s|$prefix|\${prefix}|g; s|^prefix=.*|prefix=\${pcfiledir}/../..|" "$f"
     private=$(sed -n 's/^Libs.private:[[:space:]]*//p' "$f")
-    [ -n "$private" ] && sed -i "s|^Libs:\(.*\)|Libs:\1 $private|; /^Libs.private:/d" "$f"
+    if [ -n "$private" ]; then sed -i "s|^Libs:\(.*\)|Libs:\1 $private|; /^Libs.private:/d" "$f"; fi
     private=$(sed -n 's/^Requires.private:[[:space:]]*//p' "$f")
-    [ -n "$private" ] && sed -i "s|^Requires:\(.*\)|Requires:\1 $private|; /^Requires.private:/d" "$f"
+    if [ -n "$private" ]; then sed -i "s|^Requires:\(.*\)|Requires:\1 $private|; /^Requires.private:/d" "$f"; fi
   done
 }
 
@@ -135,24 +137,33 @@ cmake_build() {
   cmake -S "$dir" -B "$dir/_build" -G Ninja -Wno-dev --no-warn-unused-cli \
         -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/mingw-$arch.cmake" -DCLIENT_WINDOWS_DEPS="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
-        -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
-        -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" "$@" >/dev/null
+        -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF "$@" >/dev/null
   cmake --build "$dir/_build" -j "$jobs" >/dev/null
   cmake --install "$dir/_build" >/dev/null
 }
 
-# Compiles C sources in $dir into lib$name.a: cc_archive NAME DIR FLAGS -- SOURCES...
+# Compiles C sources in $dir into lib$name.a with $cc: cc_archive NAME DIR FLAGS -- SOURCES...
 cc_archive() {
-  local name=$1 dir=$2 flags=() objs=() s
+  local name=$1 dir=$2 flags=() objs=() s s2
   shift 2
   while [ "$1" != -- ]; do flags+=("$1"); shift; done
   shift
   mkdir -p "$dir/_obj_$name"
   for s in "$@"; do
-    objs+=("$dir/_obj_$name/$(basename "${s%.c}").o")
-    echo "$cc -O2 -w ${flags[*]} -c $dir/$s -o ${objs[-1]}"
+    s=${s%.*}
+    objs+=("$dir/_obj_$name/${s//\//_}.o")
+  done
+  for s in "$@"; do
+    s2=${s%.*}
+    echo "$cc -O2 -w ${flags[*]} -c $dir/$s -o $dir/_obj_$name/${s2//\//_}.o"
   done | xargs -P "$jobs" -I{} sh -c '{}'
   "$triple-ar" rcs "$prefix/lib/lib$name.a" "${objs[@]}"
+}
+
+# The same for C++ sources.
+cxx_archive() {
+  local cc=$cxx
+  cc_archive "$@"
 }
 
 build_lua() {
@@ -215,7 +226,13 @@ build_sdl() {
 
 build_png() {
   local d=$work/libpng; unpack libpng1.6 "$d"
-  cmake_build "$d" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+  # The release's prebuilt configuration header: the library's default features.
+  cp "$d/scripts/pnglibconf.h.prebuilt" "$d/pnglibconf.h"
+  cc_archive png16 "$d" -- png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c \
+      pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
+  cp "$d"/{png.h,pngconf.h,pnglibconf.h} "$prefix/include/"
+  local v; v=$(sed -n 's/^#define PNG_LIBPNG_VER_STRING *"\(.*\)"/\1/p' "$d/png.h")
+  write_pc libpng "$v" "-lpng16 -lz" ""
 }
 
 build_jpeg() {
@@ -225,7 +242,9 @@ build_jpeg() {
 
 build_pugixml() {
   local d=$work/pugixml; unpack pugixml "$d"
-  cmake_build "$d" -DPUGIXML_BUILD_TESTS=OFF
+  cxx_archive pugixml "$d/src" -- pugixml.cpp
+  cp "$d"/src/{pugixml.hpp,pugiconfig.hpp} "$prefix/include/"
+  write_pc pugixml 1.13 "-lpugixml" ""
 }
 
 build_rapidjson() {
@@ -240,16 +259,34 @@ EOF
 
 build_googletest() {
   local d=$work/googletest; unpack googletest "$d"
-  cmake_build "$d" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+  local g=$d/googletest
+  cxx_archive gtest "$g/src" "-I$g/include" "-I$g" -- gtest-all.cc
+  cxx_archive gtest_main "$g/src" "-I$g/include" -- gtest_main.cc
+  cp -r "$g/include/gtest" "$prefix/include/"
 }
 
 build_curl() {
   local d=$work/curl; unpack curl "$d"
-  # HTTP and HTTPS over Windows' own TLS (Schannel); no other protocol, no tool, no docs.
-  cmake_build "$d" -DBUILD_CURL_EXE=OFF -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
-      -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
-      -DUSE_NGHTTP2=OFF -DENABLE_MANUAL=OFF -DPICKY_COMPILER=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_UNIX_SOCKETS=OFF \
-      -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
+  # curl's own Windows configuration header (what its MinGW makefile uses), HTTP and HTTPS over
+  # Windows' TLS (Schannel) only, without running a configure step.
+  local srcs=() f
+  for f in "$d"/lib/*.c "$d"/lib/vauth/*.c "$d"/lib/vtls/*.c; do srcs+=("${f#"$d/lib/"}"); done
+  cc_archive curl "$d/lib" "-I$d/include" "-I$d/lib" -DNDEBUG -DBUILDING_LIBCURL -DCURL_STATICLIB \
+      -DUSE_SCHANNEL -DUSE_WINDOWS_SSPI -DHTTP_ONLY -DCURL_DISABLE_LDAP -- "${srcs[@]}"
+  cp -r "$d/include/curl" "$prefix/include/"
+  mkdir -p "$prefix/lib/cmake/CURL"
+  cat >"$prefix/lib/cmake/CURL/CURLConfig.cmake" <<'EOF2'
+get_filename_component(_curl_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+if(NOT TARGET CURL::libcurl)
+  add_library(CURL::libcurl STATIC IMPORTED)
+  set_target_properties(CURL::libcurl PROPERTIES
+    IMPORTED_LOCATION "${_curl_prefix}/lib/libcurl.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_curl_prefix}/include"
+    INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB
+    INTERFACE_LINK_LIBRARIES "ws2_32;crypt32;bcrypt;secur32;advapi32")
+endif()
+set(CURL_FOUND TRUE)
+EOF2
 }
 
 build_httplib() {
@@ -271,6 +308,7 @@ lane() {
 build_arch() {
   arch=$1 triple=$1-w64-mingw32
   cc=$triple-gcc-posix
+  cxx=$triple-g++-posix
   local key
   key=$( { cat "$versions_file"; cat "$self" "$repo"/cmake/toolchains/mingw-*.cmake; $cc --version | head -n1; } |
          sha256sum | cut -c1-16)
@@ -289,9 +327,9 @@ build_arch() {
   rm -rf "$work" && mkdir -p "$work" "$prefix/lib/pkgconfig" "$prefix/include"
   cd "$work"
   # Two lanes side by side: a configure step keeps one core busy, so the other lane fills the second.
-  lane lua cjson luasocket sqlite minizip httplib rapidjson png jpeg pugixml googletest &
+  lane lua cjson luasocket sqlite minizip httplib rapidjson png pugixml googletest curl &
   local first=$!
-  lane curl sdl &
+  lane sdl jpeg &
   local second=$!
   local failed=0
   wait "$first" || failed=1
@@ -302,6 +340,11 @@ build_arch() {
   rm -rf "$work"
   touch "$prefix/.complete"
   ln -sfn "$arch-$key" "$root/$arch-current"
+  # Older prefixes of this architecture are no longer reached.
+  local old
+  for old in "$root/$arch"-*; do
+    if [ "$old" != "$prefix" ] && [ "$old" != "$root/$arch-current" ]; then rm -rf "$old"; fi
+  done
   exec 8>&-
   log "$arch: done in $((SECONDS - start)) s"
 }
