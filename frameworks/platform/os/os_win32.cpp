@@ -257,9 +257,7 @@ int getScreenDpiX() {
 }
 
 HWND createWindow(void* nativeWindow, const RECT& rect) {
-    auto* window = new Window;
-    window->native = static_cast<SDL_Window*>(nativeWindow);
-    window->rect = rect;
+    Window* window = newWindow(nativeWindow, rect);
     if (::HWND hwnd = systemWindowOf(window)) {
         SetPropW(hwnd, kWindowProperty, window);
         const LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&systemWindowProc));
@@ -278,7 +276,7 @@ void destroyWindow(HWND window) {
             unhook(hwnd);
         }
     }
-    delete window;
+    deleteWindow(window);
 }
 
 void dragAcceptFiles(HWND window, bool accept) {
@@ -382,7 +380,7 @@ bool getFirstAdapterAddress(unsigned char address[6]) {
     return false;
 }
 
-bool setClipboardText(const std::string& text) {
+bool setDesktopClipboardText(const std::string& text) {
     const std::wstring wide = widen(text);
     if (!OpenClipboard(nullptr)) {
         return false;
@@ -405,7 +403,7 @@ bool setClipboardText(const std::string& text) {
     return placed;
 }
 
-bool getClipboardText(std::string* text) {
+bool getDesktopClipboardText(std::string* text) {
     if (!OpenClipboard(nullptr)) {
         return false;
     }

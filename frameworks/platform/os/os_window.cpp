@@ -3,8 +3,45 @@
 #include "os_window.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace os {
+
+namespace {
+
+// Windows shown on a display; while there is one, the clipboard is the desktop's.
+int g_shownWindows = 0;
+// The clipboard of a process without a shown window (headless, as tests run): its own, so that
+// processes running side by side never see each other's text.
+std::optional<std::string> g_localClipboard;
+
+} // namespace
+
+Window* newWindow(void* nativeWindow, const RECT& rect) {
+    auto* window = new Window;
+    window->native = static_cast<SDL_Window*>(nativeWindow);
+    window->rect = rect;
+    if (window->native) ++g_shownWindows;
+    return window;
+}
+
+void deleteWindow(Window* window) {
+    if (window->native) --g_shownWindows;
+    delete window;
+}
+
+bool setClipboardText(const std::string& text) {
+    if (g_shownWindows > 0) return setDesktopClipboardText(text);
+    g_localClipboard = text;
+    return true;
+}
+
+bool getClipboardText(std::string* text) {
+    if (g_shownWindows > 0) return getDesktopClipboardText(text);
+    if (!g_localClipboard) return false;
+    *text = *g_localClipboard;
+    return true;
+}
 
 bool getWindowRect(HWND window, RECT* rect) {
     if (!window || !rect) {

@@ -1,5 +1,6 @@
 // The view's system window on Windows: what other programs and the shell send to it (copy-data,
-// dropped files, commands) and its destruction reach the window procedure chain, once each.
+// dropped files, commands) and its destruction reach the window procedure chain, once each; while it
+// is shown, the clipboard is the system's.
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
@@ -101,6 +102,23 @@ TEST(WindowProcWin32, MessagesSentToTheSystemWindowReachTheChain) {
 
     SendMessageW(system, WM_COMMAND, MAKEWPARAM(0x800A, 0), 0);
     EXPECT_EQ(s_seen.commands, std::vector<unsigned int>{0x800A});
+
+    // With a window shown the clipboard is the system's, both ways, in UTF-16 there.
+    ASSERT_TRUE(os::setClipboardText("\xE4\xB8\xAD abc"));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE held = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(held))), L"\u4e2d abc");
+    GlobalUnlock(held);
+    EmptyClipboard();
+    HGLOBAL back = GlobalAlloc(GMEM_MOVEABLE, sizeof L"back\u6587");
+    std::memcpy(GlobalLock(back), L"back\u6587", sizeof L"back\u6587");
+    GlobalUnlock(back);
+    ASSERT_NE(SetClipboardData(CF_UNICODETEXT, back), nullptr);
+    CloseClipboard();
+    std::string text;
+    ASSERT_TRUE(os::getClipboardText(&text));
+    EXPECT_EQ(text, "back\xE6\x96\x87");
 
     view->end();
     EXPECT_EQ(s_seen.destroys, 1);
