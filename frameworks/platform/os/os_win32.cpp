@@ -178,15 +178,6 @@ std::string getExecutablePath() {
     }
 }
 
-std::string getApplicationPath() {
-    const std::string path = getExecutablePath();
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return std::string();
-    }
-    return path.substr(0, slash);
-}
-
 std::string getCurrentDirectory() {
     const DWORD length = GetCurrentDirectoryW(0, nullptr);
     if (length == 0) {
@@ -291,15 +282,8 @@ void dragAcceptFiles(HWND window, bool accept) {
 
 LocalTime localTimeNow() {
     SYSTEMTIME now;
-    GetLocalTime(&now);
-    LocalTime local;
-    local.year = now.wYear;
-    local.month = now.wMonth;
-    local.day = now.wDay;
-    local.hour = now.wHour;
-    local.minute = now.wMinute;
-    local.second = now.wSecond;
-    return local;
+    GetLocalTime(&now); // the calendar's fields as they are; safe on any thread
+    return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
 void messageBox(HWND owner, const std::string& text, const std::string& caption) {

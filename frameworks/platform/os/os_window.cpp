@@ -1,5 +1,6 @@
-// The window procedure chain and dropped files, the same on every system: the system's own messages
-// reach the chain through os_posix.cpp (SDL events) or os_win32.cpp (the subclassed window).
+// What the os layer does the same on every system: the window procedure chain and dropped files (the
+// system's own messages reach the chain through os_posix.cpp's SDL events or os_win32.cpp's subclassed
+// window), which clipboard serves, and the executable's folder.
 #include "os_window.h"
 
 #include <algorithm>
@@ -16,6 +17,15 @@ int g_shownWindows = 0;
 std::optional<std::string> g_localClipboard;
 
 } // namespace
+
+std::string getApplicationPath() {
+    const std::string path = getExecutablePath();
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return std::string();
+    }
+    return path.substr(0, slash);
+}
 
 Window* newWindow(void* nativeWindow, const RECT& rect) {
     auto* window = new Window;
