@@ -51,10 +51,6 @@ std::string narrow(const wchar_t* text, size_t count, unsigned int codePage = CP
     return bytes;
 }
 
-std::string narrow(const std::wstring& text) {
-    return narrow(text.data(), text.size());
-}
-
 std::string withForwardSlashes(std::string path) {
     for (char& c : path) {
         if (c == '\\') {
