@@ -125,7 +125,8 @@ void messageBox(HWND owner, const std::string& text, const std::string& caption)
 // (on Windows one command line, quoted so that the program's parser gives back exactly argv); the new
 // process runs on its own (no thread of ours waits for it). False when it could not be started.
 bool startProcess(const std::vector<std::string>& argv);
-// Opens a folder in the system's file manager (xdg-open, or explorer.exe, with the path as one argument).
+// Opens a folder (or an address) with the desktop's opener: xdg-open, or explorer.exe, with it as one
+// argument.
 bool openFolder(const std::string& path);
 
 // ---- Text and machine --------------------------------------------------------------------------
@@ -142,8 +143,8 @@ bool getFirstAdapterAddress(unsigned char address[6]);
 
 // ---- Clipboard ---------------------------------------------------------------------------------
 
-// Text on the clipboard, in UTF-8. POSIX: the desktop's clipboard while a window is shown on a display,
-// a clipboard of this process otherwise. Windows: the system's clipboard. False when the clipboard cannot be written.
+// Text on the clipboard, in UTF-8: the desktop's clipboard (SDL's on POSIX, Win32's on Windows) while
+// a window is shown on a display, a clipboard of this process otherwise. False when the clipboard cannot be written.
 bool setClipboardText(const std::string& text);
 // False when the clipboard holds no text or cannot be read.
 bool getClipboardText(std::string* text);

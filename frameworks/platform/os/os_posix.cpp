@@ -12,7 +12,6 @@
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
-#include <optional>
 #include <ctime>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,28 +27,10 @@
 
 namespace os {
 
-namespace {
-
-// Windows shown on a display; while there is one, the clipboard is the desktop's (SDL's).
-int g_shownWindows = 0;
-// The clipboard of a process without a shown window.
-std::optional<std::string> g_localClipboard;
-
-} // namespace
-
 std::string getExecutablePath() {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
-}
-
-std::string getApplicationPath() {
-    const std::string path = getExecutablePath();
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return std::string();
-    }
-    return path.substr(0, slash);
 }
 
 std::string getCurrentDirectory() {
@@ -109,11 +90,7 @@ int getScreenDpiX() {
 }
 
 HWND createWindow(void* nativeWindow, const RECT& rect) {
-    auto* window = new Window;
-    window->native = static_cast<SDL_Window*>(nativeWindow);
-    window->rect = rect;
-    if (window->native) ++g_shownWindows;
-    return window;
+    return newWindow(nativeWindow, rect);
 }
 
 void destroyWindow(HWND window) {
@@ -121,8 +98,7 @@ void destroyWindow(HWND window) {
         return;
     }
     deliverDestroy(window);
-    if (window->native) --g_shownWindows;
-    delete window;
+    deleteWindow(window);
 }
 
 void dragAcceptFiles(HWND window, bool accept) {
@@ -235,23 +211,16 @@ bool getFirstAdapterAddress(unsigned char address[6]) {
     return found;
 }
 
-bool setClipboardText(const std::string& text) {
-    if (g_shownWindows > 0) return SDL_SetClipboardText(text.c_str()) == 0;
-    g_localClipboard = text;
-    return true;
+bool setDesktopClipboardText(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
 }
 
-bool getClipboardText(std::string* text) {
-    if (g_shownWindows > 0) {
-        if (!SDL_HasClipboardText()) return false;
-        char* held = SDL_GetClipboardText();
-        if (!held) return false;
-        text->assign(held);
-        SDL_free(held);
-        return true;
-    }
-    if (!g_localClipboard) return false;
-    *text = *g_localClipboard;
+bool getDesktopClipboardText(std::string* text) {
+    if (!SDL_HasClipboardText()) return false;
+    char* held = SDL_GetClipboardText();
+    if (!held) return false;
+    text->assign(held);
+    SDL_free(held);
     return true;
 }
 

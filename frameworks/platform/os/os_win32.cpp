@@ -51,10 +51,6 @@ std::string narrow(const wchar_t* text, size_t count, unsigned int codePage = CP
     return bytes;
 }
 
-std::string narrow(const std::wstring& text) {
-    return narrow(text.data(), text.size());
-}
-
 std::string withForwardSlashes(std::string path) {
     for (char& c : path) {
         if (c == '\\') {
@@ -178,15 +174,6 @@ std::string getExecutablePath() {
     }
 }
 
-std::string getApplicationPath() {
-    const std::string path = getExecutablePath();
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return std::string();
-    }
-    return path.substr(0, slash);
-}
-
 std::string getCurrentDirectory() {
     const DWORD length = GetCurrentDirectoryW(0, nullptr);
     if (length == 0) {
@@ -257,9 +244,7 @@ int getScreenDpiX() {
 }
 
 HWND createWindow(void* nativeWindow, const RECT& rect) {
-    auto* window = new Window;
-    window->native = static_cast<SDL_Window*>(nativeWindow);
-    window->rect = rect;
+    Window* window = newWindow(nativeWindow, rect);
     if (::HWND hwnd = systemWindowOf(window)) {
         SetPropW(hwnd, kWindowProperty, window);
         const LONG_PTR previous = SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&systemWindowProc));
@@ -278,7 +263,7 @@ void destroyWindow(HWND window) {
             unhook(hwnd);
         }
     }
-    delete window;
+    deleteWindow(window);
 }
 
 void dragAcceptFiles(HWND window, bool accept) {
@@ -293,15 +278,8 @@ void dragAcceptFiles(HWND window, bool accept) {
 
 LocalTime localTimeNow() {
     SYSTEMTIME now;
-    GetLocalTime(&now);
-    LocalTime local;
-    local.year = now.wYear;
-    local.month = now.wMonth;
-    local.day = now.wDay;
-    local.hour = now.wHour;
-    local.minute = now.wMinute;
-    local.second = now.wSecond;
-    return local;
+    GetLocalTime(&now); // the calendar's fields as they are; safe on any thread
+    return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
 void messageBox(HWND owner, const std::string& text, const std::string& caption) {
@@ -382,7 +360,7 @@ bool getFirstAdapterAddress(unsigned char address[6]) {
     return false;
 }
 
-bool setClipboardText(const std::string& text) {
+bool setDesktopClipboardText(const std::string& text) {
     const std::wstring wide = widen(text);
     if (!OpenClipboard(nullptr)) {
         return false;
@@ -405,7 +383,7 @@ bool setClipboardText(const std::string& text) {
     return placed;
 }
 
-bool getClipboardText(std::string* text) {
+bool getDesktopClipboardText(std::string* text) {
     if (!OpenClipboard(nullptr)) {
         return false;
     }

@@ -1,10 +1,57 @@
-// The window procedure chain and dropped files, the same on every system: the system's own messages
-// reach the chain through os_posix.cpp (SDL events) or os_win32.cpp (the subclassed window).
+// What the os layer does the same on every system: the window procedure chain and dropped files (the
+// system's own messages reach the chain through os_posix.cpp's SDL events or os_win32.cpp's subclassed
+// window), which clipboard serves, and the executable's folder.
 #include "os_window.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace os {
+
+namespace {
+
+// Windows shown on a display; while there is one, the clipboard is the desktop's.
+int g_shownWindows = 0;
+// The clipboard of a process without a shown window (headless, as tests run): its own, so that
+// processes running side by side never see each other's text.
+std::optional<std::string> g_localClipboard;
+
+} // namespace
+
+std::string getApplicationPath() {
+    const std::string path = getExecutablePath();
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return std::string();
+    }
+    return path.substr(0, slash);
+}
+
+Window* newWindow(void* nativeWindow, const RECT& rect) {
+    auto* window = new Window;
+    window->native = static_cast<SDL_Window*>(nativeWindow);
+    window->rect = rect;
+    if (window->native) ++g_shownWindows;
+    return window;
+}
+
+void deleteWindow(Window* window) {
+    if (window->native) --g_shownWindows;
+    delete window;
+}
+
+bool setClipboardText(const std::string& text) {
+    if (g_shownWindows > 0) return setDesktopClipboardText(text);
+    g_localClipboard = text;
+    return true;
+}
+
+bool getClipboardText(std::string* text) {
+    if (g_shownWindows > 0) return getDesktopClipboardText(text);
+    if (!g_localClipboard) return false;
+    *text = *g_localClipboard;
+    return true;
+}
 
 bool getWindowRect(HWND window, RECT* rect) {
     if (!window || !rect) {

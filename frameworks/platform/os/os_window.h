@@ -26,4 +26,12 @@ struct Drop {
 // Sends WM_DESTROY through the chain once, whichever comes first: the view's end or the system's own.
 void deliverDestroy(Window* window);
 
+// A window record, counted among the shown windows when it has a native window; and its end.
+Window* newWindow(void* nativeWindow, const RECT& rect);
+void deleteWindow(Window* window);
+
+// The desktop's clipboard (SDL's on POSIX, Win32's on Windows), used while a window is shown.
+bool setDesktopClipboardText(const std::string& text);
+bool getDesktopClipboardText(std::string* text);
+
 } // namespace os

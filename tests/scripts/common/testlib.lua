@@ -85,6 +85,13 @@ function M.readFile(path)
     return bytes
 end
 
+-- True when a file or a folder is at path (a link counts by what it points to). Asked through the
+-- engine's FileUtils: scripts under Windows cannot start the host's tools.
+function M.exists(path)
+    local files = cc.FileUtils:getInstance()
+    return files:isFileExist(path) or files:isDirectoryExist(path)
+end
+
 function M.writeFile(path, bytes)
     local file = assert(io.open(path, "wb"))
     file:write(bytes)

@@ -43,7 +43,9 @@ TEST(UnzipToFolder, ExistingFileIsEmptiedAndRewritten) {
 }
 
 TEST(UnzipToFolder, ReadOnlyFileIsSkippedAndTheRestSucceeds) {
+#ifndef _WIN32
     if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+#endif
     TestDir sandbox;
     sandbox.write("dest/top.txt", "kept");
     std::filesystem::permissions(sandbox.file("dest/top.txt"), std::filesystem::perms::owner_read);

@@ -58,14 +58,11 @@ bool isFolder(const std::string& path) {
     return typeOf(path) == fs::file_type::directory;
 }
 
-bool isSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
 // How much of a path names its root, which exists without being made: "/" on POSIX; "/", "C:/" and
 // "//server/share/" on Windows.
 size_t rootLength(const std::string& path) {
 #ifdef _WIN32
+    const auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
     if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
         size_t end = path.find_first_of("/\\", 2); // after the server
         if (end != std::string::npos) {
@@ -76,8 +73,10 @@ size_t rootLength(const std::string& path) {
     if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
         return path.size() >= 3 && isSeparator(path[2]) ? 3 : 2;
     }
-#endif
     return !path.empty() && isSeparator(path[0]) ? 1 : 0;
+#else
+    return !path.empty() && path[0] == '/' ? 1 : 0;
+#endif
 }
 
 // A large buffer filled once (an archive read whole) takes huge pages where the system allows them:
