@@ -13,6 +13,7 @@ extern "C" {
 #include "lualib.h"
 }
 
+#include "BenchLua.h"
 #include "BenchTiming.h"
 #include "tolua++.h"
 
@@ -93,14 +94,10 @@ template <const ToluaApi* A> lua_State* newState() {
     lua_register(L, "get", get<A>);
     A->pushusertype(L, &g_thing, "b.Leaf");
     lua_setglobal(L, "leaf");
-    if (luaL_dostring(L,
-                      "function methodCall() local o, s = leaf, 0 for i = 1, 1000 do s = s + o:value() end "
+    RunBenchScript(L, "function methodCall() local o, s = leaf, 0 for i = 1, 1000 do s = s + o:value() end "
                       "return s end\n"
                       "function pushSame() local s = 0 for i = 1, 1000 do s = s + (get() and 1 or 0) end "
-                      "return s end") != 0) {
-        lua_close(L);
-        return nullptr;
-    }
+                      "return s end");
     return L;
 }
 
@@ -115,7 +112,7 @@ lua_Integer callLoop(lua_State* L, const char* loop) {
 void runPair(benchmark::State& state, const char* loop, lua_Integer expected) {
     lua_State* ours = newState<&g_ours>();
     lua_State* debian = newState<&g_debian>();
-    if (!ours || !debian || callLoop(ours, loop) != expected || callLoop(debian, loop) != expected) {
+    if (callLoop(ours, loop) != expected || callLoop(debian, loop) != expected) {
         state.SkipWithError("the loops do not give the same result");
     } else {
         const PairTimes times = TimedPair(
@@ -125,8 +122,8 @@ void runPair(benchmark::State& state, const char* loop, lua_Integer expected) {
         state.counters["anchor_ns_per_1000"] = times.anchorNs;
         state.counters["ratio_vs_debian"] = times.ratio();
     }
-    if (ours) lua_close(ours);
-    if (debian) lua_close(debian);
+    lua_close(ours);
+    lua_close(debian);
 }
 
 void BM_MethodCall(benchmark::State& state) {
