@@ -218,10 +218,10 @@ build_sdl() {
       -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
       -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_DIRECTX=OFF -DSDL_RENDER_D3D=OFF -DSDL_OPENGL=OFF \
       -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_WASAPI=OFF -DSDL_XINPUT=OFF
-  local private; private=$(sed -n 's/^Libs.private:[[:space:]]*//p' "$prefix/lib/pkgconfig/sdl2.pc")
   # SDL's own file would rename main and ask for SDL2main and the GUI subsystem; the client has its
-  # own entry point.
-  write_pc sdl2 2.26.5 "-lSDL2 $private" "/SDL2 -DSDL_MAIN_HANDLED"
+  # own entry point. The system libraries are those SDL's Windows video, events and timers call.
+  write_pc sdl2 2.26.5 "-lSDL2 -lm -luser32 -lgdi32 -lwinmm -limm32 -lole32 -loleaut32 -lversion -luuid \
+-ladvapi32 -lsetupapi -lshell32" "/SDL2 -DSDL_MAIN_HANDLED"
 }
 
 build_png() {
@@ -270,7 +270,7 @@ build_curl() {
   # curl's own Windows configuration header (what its MinGW makefile uses), HTTP and HTTPS over
   # Windows' TLS (Schannel) only, without running a configure step.
   local srcs=() f
-  for f in "$d"/lib/*.c "$d"/lib/vauth/*.c "$d"/lib/vtls/*.c; do srcs+=("${f#"$d/lib/"}"); done
+  for f in "$d"/lib/*.c "$d"/lib/vauth/*.c "$d"/lib/vtls/*.c "$d"/lib/vquic/*.c; do srcs+=("${f#"$d/lib/"}"); done
   cc_archive curl "$d/lib" "-I$d/include" "-I$d/lib" -DNDEBUG -DBUILDING_LIBCURL -DCURL_STATICLIB \
       -DUSE_SCHANNEL -DUSE_WINDOWS_SSPI -DHTTP_ONLY -DCURL_DISABLE_LDAP -- "${srcs[@]}"
   cp -r "$d/include/curl" "$prefix/include/"
