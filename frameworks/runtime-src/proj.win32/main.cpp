@@ -4,6 +4,8 @@
 #include "SimulatorWin.h"
 
 #ifdef _WIN32
+#include <stdlib.h> // __argc, __wargv: the C run-time's argument count and wide vector
+
 #include <windows.h>
 
 // The Windows GUI entry: the command line comes from the C run-time's wide argument vector, each

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "HostTools.h"
 #include "TestDir.h"
 #include "base/xxtea.h"
 #include "platform/FileUtils.h"
@@ -130,6 +131,7 @@ TEST_F(FileUtilsTest, FoldersRenamesAndSizes) {
 }
 
 TEST_F(FileUtilsTest, ValueMapRoundTripReadableByPlistlib) {
+    SKIP_WITHOUT_HOST_TOOLS();
     ValueMap map;
     map["int"] = Value(-42);
     map["real"] = Value(2.5);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostTools.h"
 #include "LogFile.h"
 #include "LogTestSupport.h"
 #include "TestDir.h"
@@ -41,6 +42,7 @@ TEST(LogFile, NamesTheMinutesFolderAndTheTime) {
 }
 
 TEST(LogFile, CompactAndPrettyFilesHoldTheExactBytes) {
+    SKIP_WITHOUT_HOST_TOOLS();
     TestDir dir;
     EXPECT_EQ(dir.read(relativeTo(dir, writeEach(dir.file("a"), {"hello"}, false))),
               "[\"hello\"]");
@@ -54,6 +56,7 @@ TEST(LogFile, CompactAndPrettyFilesHoldTheExactBytes) {
 }
 
 TEST(LogFile, JsonTextsAreStoredAsTheirValueAndOthersAsStrings) {
+    SKIP_WITHOUT_HOST_TOOLS();
     struct Case {
         const char* text;
         const char* element; // as the compact file holds it

@@ -12,6 +12,7 @@
 
 #include "TestEnv.h"
 #include "PlayerMenuItem.h"
+#include "ProcessArguments.h"
 #include "PlayerMenuServiceWin.h"
 #include "PlayerProtocol.h"
 #include "ProjectConfig.h"
@@ -20,35 +21,7 @@
 #include "base/Director.h"
 #include "platform/GLView.h"
 
-#ifdef _WIN32
-#include <windows.h> // after os.h, whose names its macros would replace
-
-#include <shellapi.h>
-#endif
-
 namespace {
-
-// This process's arguments, program first, as UTF-8.
-std::vector<std::string> processArguments() {
-    std::vector<std::string> args;
-#ifdef _WIN32
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 0; i < count; ++i) {
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<size_t>(length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &arg[0], length, nullptr, nullptr);
-        arg.resize(arg.size() - 1);
-        args.push_back(arg);
-    }
-    LocalFree(wide);
-#else
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    for (std::string arg; std::getline(in, arg, '\0');)
-        args.push_back(arg);
-#endif
-    return args;
-}
 
 // A player that the shell starts is this test program again (the executable of the process). When
 // the folder after its "-workdir" holds "player_probe", it writes its arguments there, each ended by
