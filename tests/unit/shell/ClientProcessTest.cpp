@@ -103,6 +103,9 @@ TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
 // ends every worker first: the client exits with 0 at once, with nothing for the sanitizers to report
 // (they change the exit code when they do), and the child lives on.
 TEST(ClientExitThreaded, QuitWithConnectionPathLoadAndChildAliveIsClean) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the started child is a POSIX shell stand-in for the file manager, found through PATH";
+#endif
     TestGameServer server;
     TestDir folder;
     folder.write("bin/xdg-open", "#!/bin/sh\nexec >/dev/null 2>&1 </dev/null\necho started > \"$1/child.started\"\n"
