@@ -21,7 +21,12 @@ inline int RunProgram(const std::vector<std::string>& args) {
         const int length = MultiByteToWideChar(CP_UTF8, 0, arg.data(), static_cast<int>(arg.size()), nullptr, 0);
         std::wstring wide(static_cast<size_t>(length), L'\0');
         MultiByteToWideChar(CP_UTF8, 0, arg.data(), static_cast<int>(arg.size()), &wide[0], length);
-        if (!line.empty()) line += L' ';
+        if (line.empty()) {
+            for (wchar_t& c : wide)
+                if (c == L'/') c = L'\\'; // the program's own path: CreateProcessW looks it up by "\\"
+        } else {
+            line += L' ';
+        }
         line += L'"' + wide + L'"';
     }
     STARTUPINFOW startup{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,12 @@ namespace {
 
 // Runs the real client headless on a project folder and returns its exit code (-1 when it did not exit).
 int runClient(const std::vector<std::string>& options) {
+#ifdef _WIN32
+    // bin/client beside it is the launcher that runs the program under Wine for scripts.
+    std::vector<std::string> args = {std::string(TEST_BINARY_DIR) + "/bin/client.exe"};
+#else
     std::vector<std::string> args = {std::string(TEST_BINARY_DIR) + "/bin/client"};
+#endif
     args.insert(args.end(), options.begin(), options.end());
     SetTestEnv("CLIENT_HEADLESS", "1");
     return RunProgram(args);
@@ -89,6 +95,7 @@ TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
         makeProject(projectFolder, "print('from the script') cc.Director:getInstance():endToLua()");
     ASSERT_EQ(runClient({"-workdir", project, "-write-debug-log", "run.log"}), 0);
     std::string log = projectFolder.read("run.log");
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end()); // Windows' text mode writes "\r\n"
     EXPECT_NE(log.find("from the script\n"), std::string::npos) << log;
 }
 
@@ -96,6 +103,9 @@ TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
 // ends every worker first: the client exits with 0 at once, with nothing for the sanitizers to report
 // (they change the exit code when they do), and the child lives on.
 TEST(ClientExitThreaded, QuitWithConnectionPathLoadAndChildAliveIsClean) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the started child is a POSIX shell stand-in for the file manager, found through PATH";
+#endif
     TestGameServer server;
     TestDir folder;
     folder.write("bin/xdg-open", "#!/bin/sh\nexec >/dev/null 2>&1 </dev/null\necho started > \"$1/child.started\"\n"

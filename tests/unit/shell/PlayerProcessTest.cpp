@@ -68,7 +68,11 @@ bool hasOption(const std::vector<std::string>& args, const std::string& option, 
 TEST(ShellPlayerProcess, NewPlayerGetsTheSettingsAsSeparateArguments) {
     // Spaces, quotes and shell syntax in a folder name reach the new process untouched.
     TestDir base;
+#ifdef _WIN32
+    const std::string name = "new player; touch pwned $(id) & %PATH% 'q"; // a name holds no '"' there
+#else
     const std::string name = "new player; touch pwned $(id) 'q\"";
+#endif
     base.write(name + "/player_probe", "");
     ProjectConfig config;
     config.setProjectDir(base.file(name));
