@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test
-# through CTest, then the threaded tests again under ThreadSanitizer.
+# through CTest, then the threaded tests again under ThreadSanitizer, then builds the Windows client
+# (x86_64 and i686) and runs the x86_64 tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -27,3 +28,18 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
       -DCLIENT_SANITIZE=address,undefined -DCLIENT_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzz_all
 FUZZ_BRIEF=1 FUZZ_JOBS="$jobs" tests/fuzz/run.sh 5
+
+# Windows: the same sources cross-built with mingw-w64 against libraries built from Debian's sources
+# (built once, then cached in ~/.cache/client-windows-deps). The x86_64 build's tests run under wine64,
+# headless, in a Wine prefix inside the build folder; the i686 build, which nothing here can run, is
+# compiled and linked, and its embedded Lua modules checked.
+scripts/windows-deps.sh x86_64 i686 >/dev/null
+cmake -S . -B build/win-x86_64 -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-x86_64.cmake >/dev/null
+cmake --build build/win-x86_64 -j "$jobs"
+# Wine starts slowly: run many at once.
+ctest --test-dir build/win-x86_64 --output-on-failure -j "$((jobs * 2))"
+cmake -S . -B build/win-i686 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-i686.cmake >/dev/null
+cmake --build build/win-i686 -j "$jobs"
+ctest --test-dir build/win-i686 --output-on-failure -R '^chunks\.'

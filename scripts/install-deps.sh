@@ -13,7 +13,11 @@ pkgs=(
   zbar-tools libqrencode-dev
   libminizip-dev unzip
   clang libclang-rt-14-dev zip
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 libz-mingw-w64-dev dpkg-dev xz-utils
+  libgnutls30
 )
+# npm fetches SQLite's amalgamation for the Windows build; Node.js may come from elsewhere.
+command -v npm >/dev/null || pkgs+=(npm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,16 +1,46 @@
 #pragma once
 
-#include <pthread.h>
-
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 // The shared frame of the test peers run as programs for script tests.
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <windows.h>
+
+// Windows has no signals to wait for: Ctrl+C and Ctrl+Break (and, under Wine, SIGINT) arrive as console
+// events, which set this event; a terminated process just ends.
+using StopSignals = HANDLE;
+
+inline HANDLE StopEvent() {
+    static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+}
+
+inline BOOL WINAPI OnConsoleStop(DWORD) {
+    SetEvent(StopEvent());
+    return TRUE;
+}
+
+inline StopSignals BlockStopSignals() {
+    SetConsoleCtrlHandler(OnConsoleStop, TRUE);
+    return StopEvent();
+}
+
+inline void WaitForStop(const StopSignals& stop) {
+    WaitForSingleObject(stop, INFINITE);
+}
+#else
+#include <pthread.h>
+
+#include <csignal>
+
+using StopSignals = sigset_t;
+
 // Blocks SIGTERM and SIGINT; call it before any thread starts, so every thread inherits the mask and
 // WritePortAndWait receives them.
-inline sigset_t BlockStopSignals() {
+inline StopSignals BlockStopSignals() {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
@@ -19,16 +49,24 @@ inline sigset_t BlockStopSignals() {
     return stopSignals;
 }
 
+inline void WaitForStop(const StopSignals& stop) {
+    int received = 0;
+    sigwait(&stop, &received);
+}
+#endif
+
 // Writes the port to portFile (whole, under a temporary name first, so a reader never sees half a
 // number) and waits for a stop signal. The program's exit code.
-inline int WritePortAndWait(const char* portFile, unsigned port, const sigset_t& stopSignals) {
+inline int WritePortAndWait(const char* portFile, unsigned port, const StopSignals& stop) {
     const std::string temporary = std::string(portFile) + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "w");
     if (!file) return 1;
     std::fprintf(file, "%u\n", port);
     std::fclose(file);
+#ifdef _WIN32
+    std::remove(portFile); // rename does not replace a file there
+#endif
     std::rename(temporary.c_str(), portFile);
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    WaitForStop(stop);
     return 0;
 }

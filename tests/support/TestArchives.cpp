@@ -47,7 +47,12 @@ std::vector<TestArchive> makeArchives() {
                         true,
                         1,
                         {{"ok.txt", "ok\n"}, {"kept.txt", "kept\n"}},
+#ifdef _WIN32
+                        // Windows resolves ".." by the path's text: "inside" is never needed, so never made.
+                        {}});
+#else
                         {"inside"}});
+#endif
 
     archives.push_back({"damaged",
                         {{"before.txt", "before\n"}, {"broken.bin", cut, Form::Cut}, {"after.txt", "after\n"}},

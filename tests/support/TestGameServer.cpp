@@ -1,20 +1,25 @@
 #include "TestGameServer.h"
 
-#include <arpa/inet.h>
 #include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <stdexcept>
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
-#include <sys/select.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "PacketCodec.h"
+#include "socket_compat.h"
+
+#ifndef _WIN32
+#include <linux/sockios.h>
+#include <netinet/tcp.h>
+#endif
+
+namespace {
+SOCKET AsSocket(uintptr_t handle) {
+    return static_cast<SOCKET>(handle);
+}
+} // namespace
 
 struct TestGameServer::Connection {
-    int fd = -1;
+    SOCKET fd = INVALID_SOCKET;
+    SOCKET client = INVALID_SOCKET; // the client's end, when it is a socket of this process (found once)
     bool open = true;
     std::vector<Packet> packets;
     std::thread reader;
@@ -22,36 +27,47 @@ struct TestGameServer::Connection {
 };
 
 TestGameServer::TestGameServer() {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    socket_compat::Startup();
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_listener = static_cast<uintptr_t>(listener);
+#ifndef _WIN32
+    // Windows would let a second socket take the port while this one listens on it.
     int yes = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 16) != 0)
+    if (listener == INVALID_SOCKET || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 16) != 0)
         throw std::runtime_error("test game server cannot listen");
     socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
     m_acceptThread = std::thread(&TestGameServer::AcceptLoop, this);
 }
 
 TestGameServer::~TestGameServer() {
     m_stopping = true;
-    ::shutdown(m_listener, SHUT_RDWR);
+    // Windows does not wake a blocked accept on shutdown; closing the socket does (on POSIX it may not).
+#ifdef _WIN32
+    closesocket(AsSocket(m_listener));
     m_acceptThread.join();
-    ::close(m_listener);
+#else
+    ::shutdown(AsSocket(m_listener), SHUT_BOTH);
+    m_acceptThread.join();
+    closesocket(AsSocket(m_listener));
+#endif
     std::vector<std::shared_ptr<Connection>> connections;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         connections = m_connections;
     }
     for (auto& connection : connections) {
-        ::shutdown(connection->fd, SHUT_RDWR);
+        ::shutdown(connection->fd, SHUT_BOTH);
         connection->reader.join();
-        ::close(connection->fd);
+        closesocket(connection->fd);
     }
 }
 
@@ -77,10 +93,10 @@ std::vector<uint8_t> TestGameServer::Encode(uint16_t mainCmd, uint16_t subCmd,
 
 void TestGameServer::AcceptLoop() {
     while (!m_stopping) {
-        int fd = ::accept(m_listener, nullptr, nullptr);
-        if (fd < 0) return;
+        const SOCKET fd = ::accept(AsSocket(m_listener), nullptr, nullptr);
+        if (fd == INVALID_SOCKET) return;
         int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -91,10 +107,10 @@ void TestGameServer::AcceptLoop() {
 }
 
 namespace {
-bool ReadExactly(int fd, uint8_t* into, size_t count) {
+bool ReadExactly(SOCKET fd, uint8_t* into, size_t count) {
     size_t got = 0;
     while (got < count) {
-        ssize_t n = ::recv(fd, into + got, count - got, 0);
+        const auto n = ::recv(fd, reinterpret_cast<char*>(into + got), static_cast<int>(count - got), 0);
         if (n <= 0) return false;
         got += static_cast<size_t>(n);
     }
@@ -121,7 +137,8 @@ void TestGameServer::ReadLoop(Connection* connection) {
         if (m_echo && !isOwn && !isClose) {
             std::vector<uint8_t> reply = Encode(packet.mainCmd, packet.subCmd, packet.body);
             std::lock_guard<std::mutex> lock(connection->writeMutex);
-            ::send(connection->fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::send(connection->fd, reinterpret_cast<const char*>(reply.data()), static_cast<int>(reply.size()),
+                   socket_compat::kNoSignal);
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -129,7 +146,7 @@ void TestGameServer::ReadLoop(Connection* connection) {
             m_changed.notify_all();
         }
         if (isClose) {
-            ::shutdown(connection->fd, SHUT_RDWR);
+            ::shutdown(connection->fd, SHUT_BOTH);
             break;
         }
     }
@@ -166,19 +183,51 @@ bool SameAddress(const sockaddr_in& a, const sockaddr_in& b) {
     return a.sin_family == b.sin_family && a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
 }
 
-// The socket of this process whose own address is `local` and whose peer is `remote`; -1 if none.
-// Clients poll with select, so their descriptors lie below FD_SETSIZE.
-int FindLocalSocket(const sockaddr_in& local, const sockaddr_in& remote) {
-    for (int fd = 0; fd < FD_SETSIZE; ++fd) {
-        sockaddr_in own{}, peer{};
-        socklen_t length = sizeof own;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0 || !SameAddress(own, local))
-            continue;
-        length = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && SameAddress(peer, remote))
-            return fd;
+// The socket of this process whose own address is `local` and whose peer is `remote`; none if none.
+// POSIX: clients poll with select, so their descriptors lie below FD_SETSIZE. Windows: socket handles
+// are kernel handles, multiples of 4, and a test process holds few.
+bool IsSocketBetween(SOCKET fd, const sockaddr_in& local, const sockaddr_in& remote) {
+    sockaddr_in own{}, peer{};
+    socklen_t length = sizeof own;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0 || !SameAddress(own, local))
+        return false;
+    length = sizeof peer;
+    return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && SameAddress(peer, remote);
+}
+
+SOCKET FindLocalSocket(const sockaddr_in& local, const sockaddr_in& remote) {
+#ifdef _WIN32
+    for (SOCKET fd = 4; fd < 0x10000; fd += 4) {
+#else
+    for (SOCKET fd = 0; fd < FD_SETSIZE; ++fd) {
+#endif
+        if (IsSocketBetween(fd, local, remote)) return fd;
     }
-    return -1;
+    return INVALID_SOCKET;
+}
+
+// Bytes this end has sent that its peer has not yet acknowledged.
+bool Unacknowledged(SOCKET fd, int* count) {
+#ifdef _WIN32
+    // Winsock cannot tell; a loopback send has reached the peer's socket when it returns (under Wine
+    // too, whose sockets are the host's).
+    (void)fd;
+    *count = 0;
+    return true;
+#else
+    return ::ioctl(fd, SIOCOUTQ, count) == 0;
+#endif
+}
+
+bool Unread(SOCKET fd, int* count) {
+#ifdef _WIN32
+    u_long pending = 0;
+    const bool ok = ::ioctlsocket(fd, FIONREAD, &pending) == 0;
+    *count = static_cast<int>(pending);
+    return ok;
+#else
+    return ::ioctl(fd, FIONREAD, count) == 0;
+#endif
 }
 } // namespace
 
@@ -190,15 +239,16 @@ bool TestGameServer::WaitForClientToRead(std::chrono::milliseconds timeout) {
     if (::getsockname(connection->fd, reinterpret_cast<sockaddr*>(&server), &length) != 0) return false;
     length = sizeof client;
     if (::getpeername(connection->fd, reinterpret_cast<sockaddr*>(&client), &length) != 0) return false;
-    int clientFd = FindLocalSocket(client, server);
-    if (clientFd < 0) return false;
+    // Found once per connection; a handle closed and reused meanwhile is looked for again.
+    if (connection->client == INVALID_SOCKET || !IsSocketBetween(connection->client, client, server))
+        connection->client = FindLocalSocket(client, server);
+    const SOCKET clientFd = connection->client;
+    if (clientFd == INVALID_SOCKET) return false;
     auto end = std::chrono::steady_clock::now() + timeout;
     while (true) {
         // Acknowledged bytes have reached the client's socket; none left there means the client read them.
         int unacknowledged = 0, unread = 0;
-        if (::ioctl(connection->fd, SIOCOUTQ, &unacknowledged) != 0 ||
-            ::ioctl(clientFd, FIONREAD, &unread) != 0)
-            return false;
+        if (!Unacknowledged(connection->fd, &unacknowledged) || !Unread(clientFd, &unread)) return false;
         if (unacknowledged == 0 && unread == 0) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -234,7 +284,8 @@ bool TestGameServer::SendRaw(const std::vector<uint8_t>& bytes) {
     std::lock_guard<std::mutex> lock(connection->writeMutex);
     size_t sent = 0;
     while (sent < bytes.size()) {
-        ssize_t n = ::send(connection->fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const auto n = ::send(connection->fd, reinterpret_cast<const char*>(bytes.data() + sent),
+                              static_cast<int>(bytes.size() - sent), socket_compat::kNoSignal);
         if (n <= 0) return false;
         sent += static_cast<size_t>(n);
     }
@@ -242,5 +293,5 @@ bool TestGameServer::SendRaw(const std::vector<uint8_t>& bytes) {
 }
 
 void TestGameServer::CloseClient() {
-    if (auto connection = Latest()) ::shutdown(connection->fd, SHUT_RDWR);
+    if (auto connection = Latest()) ::shutdown(connection->fd, SHUT_BOTH);
 }

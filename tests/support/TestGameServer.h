@@ -65,7 +65,7 @@ class TestGameServer {
     void ReadLoop(Connection* connection);
     std::shared_ptr<Connection> Latest();
 
-    int m_listener = -1;
+    uintptr_t m_listener = 0; // the listening socket (a SOCKET; kept out of this header with its system headers)
     uint16_t m_port = 0;
     std::atomic<bool> m_echo{false};
     std::atomic<bool> m_stopping{false};

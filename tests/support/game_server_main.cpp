@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: game_server PORT_FILE\n");
         return 2;
     }
-    const sigset_t stopSignals = BlockStopSignals();
+    const StopSignals stopSignals = BlockStopSignals();
     TestGameServer server;
     server.SetEcho(true);
     server.SetCloseCommand(100, 2);

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: http_server PORT_FILE\n");
         return 2;
     }
-    const sigset_t stopSignals = BlockStopSignals();
+    const StopSignals stopSignals = BlockStopSignals();
     TestHttpServer server;
     return WritePortAndWait(argv[1], server.port(), stopSignals);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demo project as ./run.sh does, headless and with the test game server: it must save one
-# frame as a PNG and its QR code under the writable path, show each of its roads in the log, and end
-# by itself with exit code 0.
+# frame as a PNG (showing what the demo drew) and its QR code under the writable path, show each of
+# its roads in the log, and end by itself with exit code 0.
 # Usage: demo_test.sh CLIENT DEMO_DIR WORK_DIR
 set -u
 client=$1 demo=$2 work=$3
@@ -28,5 +28,19 @@ for line in "network: packet back 1/1: id 42, name \"demo player\", score 109951
   grep -qF "$line" "$work/client.log" || { echo "missing in the log: $line"; status=1; }
 done
 if grep -q "script error\|LUA ERROR" "$work/client.log"; then echo "a script error"; status=1; fi
+# The frame shows what the demo drew where it drew it (x, y from the top left; each channel within 3):
+# the network light blue (closed after the round trip), sea and sand, the QR code's top-left finder
+# (quiet zone, white ring, dark core), the first run's square and the best score's bar.
+if [ -f "$work/writable/demo_frame.png" ]; then
+  expected="40,40 64 140 242 255|500,300 13 41 77 255|5,5 13 41 77 255|5,635 194 173 115 255|955,635 194 173 115 255
+751,31 255 255 255 255|765,45 255 255 255 255|776,56 0 0 0 255|935,583 230 230 230 255|830,555 242 191 51 255"
+  points=$(echo "$expected" | tr '|' '\n' | cut -d' ' -f1)
+  actual=$(python3 "$(dirname "$0")/png_pixels.py" "$work/writable/demo_frame.png" $points) || status=1
+  if ! paste -d' ' <(echo "$expected" | tr '|' '\n') <(echo "$actual") | awk '{
+         for (i = 2; i <= 5; i++) { d = $i - $(i + 5); if (d > 3 || d < -3) { bad = 1; print "frame at " $1 ": " $0 } }
+       } END { exit bad }'; then
+    echo "the frame is not the demo's"; status=1
+  fi
+fi
 [ "$status" -eq 0 ] || cat "$work/client.log"
 exit $status

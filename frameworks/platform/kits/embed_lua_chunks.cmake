@@ -1,5 +1,5 @@
-# Writes a C++ source holding compiled Lua chunks as byte arrays.
-# Inputs: OUTPUT (the .cpp to write), NAMES (module names), FILES (their compiled chunks, same order),
+# Writes a C++ source holding Lua chunks as byte arrays.
+# Inputs: OUTPUT (the .cpp to write), NAMES (module names), FILES (their Lua sources, same order),
 # both lists separated by commas.
 string(REPLACE "," ";" NAMES "${NAMES}")
 string(REPLACE "," ";" FILES "${FILES}")

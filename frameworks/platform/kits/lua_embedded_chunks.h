@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-// A Lua module carried in the executable as a compiled chunk.
+// A Lua module carried in the executable as its Lua source.
 struct EmbeddedLuaChunk {
     const char* moduleName;
     const unsigned char* bytes;

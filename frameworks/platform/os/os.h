@@ -10,6 +10,9 @@ namespace os {
 
 // ---- Paths and folders -------------------------------------------------------------------------
 
+// Paths come back with "/" separators on every system (Windows takes them as well as "\\"); the
+// paths they take are UTF-8.
+
 // Full path of the running executable ("/" separators).
 std::string getExecutablePath();
 // Folder of the running executable, without a trailing "/"; empty when unknown.
@@ -17,6 +20,19 @@ std::string getApplicationPath();
 std::string getCurrentDirectory();
 // False when the folder does not exist or cannot be entered (the current folder stays as it was).
 bool setCurrentDirectory(const std::string& path);
+// The user's folder for application data, without a trailing "/": XDG_DATA_HOME or ~/.local/share
+// (/tmp without a home) on POSIX, %LOCALAPPDATA% (the temporary folder without it) on Windows.
+std::string getDataHome();
+// The path as the C library's narrow file functions (fopen, remove) take it: UTF-8 as it is on POSIX;
+// on Windows in the ANSI code page, where a character the code page lacks cannot be named.
+std::string narrowFilePath(const std::string& utf8Path);
+
+// What a path names, without following it when it is a link. A link is a symbolic link or, on
+// Windows, any reparse point (a junction among them): removed as itself, never entered.
+enum class PathKind { None, File, Directory, Link };
+PathKind pathKind(const std::string& path);
+// Removes the link itself; its target stays as it is.
+bool removeLink(const std::string& path);
 
 // ---- Screen ------------------------------------------------------------------------------------
 
@@ -105,18 +121,19 @@ LocalTime localTimeNow();
 // A native message box when the window is shown on a display; otherwise one line on stdout.
 void messageBox(HWND owner, const std::string& text, const std::string& caption);
 
-// Starts argv[0] (looked up through PATH) with the arguments as given, never interpreted by a shell;
-// the new process runs on its own (init reaps it, no thread of ours waits for it). False when it could
-// not be started.
+// Starts argv[0] (looked up through PATH) with the arguments as given, never interpreted by a shell
+// (on Windows one command line, quoted so that the program's parser gives back exactly argv); the new
+// process runs on its own (no thread of ours waits for it). False when it could not be started.
 bool startProcess(const std::vector<std::string>& argv);
-// Opens a folder in the system's file manager (xdg-open with the path as one argument).
+// Opens a folder (or an address) with the desktop's opener: xdg-open, or explorer.exe, with it as one
+// argument.
 bool openFolder(const std::string& path);
 
 // ---- Text and machine --------------------------------------------------------------------------
 
 // The code pages of narrow texts, numbered as Windows numbers them (936 is GBK, 65001 is UTF-8):
-// the ANSI one and the OEM one. Build settings here, 936 for both unless CLIENT_ANSI_CODE_PAGE or
-// CLIENT_OEM_CODE_PAGE says otherwise.
+// the ANSI one and the OEM one. CLIENT_ANSI_CODE_PAGE and CLIENT_OEM_CODE_PAGE set them at build time;
+// without them they are 936 on POSIX and the system's own (GetACP, GetOEMCP) on Windows.
 unsigned int getAnsiCodePage();
 unsigned int getOemCodePage();
 
@@ -126,8 +143,8 @@ bool getFirstAdapterAddress(unsigned char address[6]);
 
 // ---- Clipboard ---------------------------------------------------------------------------------
 
-// Text on the clipboard, in UTF-8: the desktop's clipboard while a window is shown on a display, a
-// clipboard of this process otherwise. False when the clipboard cannot be written.
+// Text on the clipboard, in UTF-8: the desktop's clipboard (SDL's on POSIX, Win32's on Windows) while
+// a window is shown on a display, a clipboard of this process otherwise. False when the clipboard cannot be written.
 bool setClipboardText(const std::string& text);
 // False when the clipboard holds no text or cannot be read.
 bool getClipboardText(std::string* text);

@@ -1,8 +1,7 @@
 // The os layer over POSIX and SDL2.
-#include "os.h"
+#include "os_window.h"
 
 #include <SDL.h>
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -13,9 +12,9 @@
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
-#include <optional>
 #include <ctime>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,41 +27,10 @@
 
 namespace os {
 
-namespace {
-
-// Windows shown on a display; while there is one, the clipboard is the desktop's (SDL's).
-int g_shownWindows = 0;
-// The clipboard of a process without a shown window.
-std::optional<std::string> g_localClipboard;
-
-} // namespace
-
-struct Window {
-    SDL_Window* native = nullptr;
-    RECT rect;
-    WNDPROC proc = defWindowProc;
-    bool acceptFiles = false;
-    bool closeRequested = false;
-};
-
-struct Drop {
-    std::vector<std::string> paths;
-    bool finished = false;
-};
-
 std::string getExecutablePath() {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
-}
-
-std::string getApplicationPath() {
-    const std::string path = getExecutablePath();
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return std::string();
-    }
-    return path.substr(0, slash);
 }
 
 std::string getCurrentDirectory() {
@@ -72,6 +40,36 @@ std::string getCurrentDirectory() {
 
 bool setCurrentDirectory(const std::string& path) {
     return !path.empty() && ::chdir(path.c_str()) == 0;
+}
+
+std::string getDataHome() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome) {
+        return dataHome;
+    }
+    if (const char* home = std::getenv("HOME")) {
+        return std::string(home) + "/.local/share";
+    }
+    return "/tmp";
+}
+
+std::string narrowFilePath(const std::string& utf8Path) {
+    return utf8Path;
+}
+
+PathKind pathKind(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+        return PathKind::None;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return PathKind::Link;
+    }
+    return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
+}
+
+bool removeLink(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
 }
 
 int getScreenDpiX() {
@@ -92,112 +90,20 @@ int getScreenDpiX() {
 }
 
 HWND createWindow(void* nativeWindow, const RECT& rect) {
-    auto* window = new Window;
-    window->native = static_cast<SDL_Window*>(nativeWindow);
-    window->rect = rect;
-    if (window->native) ++g_shownWindows;
-    return window;
+    return newWindow(nativeWindow, rect);
 }
 
 void destroyWindow(HWND window) {
     if (!window) {
         return;
     }
-    sendMessage(window, WM_DESTROY, 0, 0);
-    if (window->native) --g_shownWindows;
-    delete window;
-}
-
-bool getWindowRect(HWND window, RECT* rect) {
-    if (!window || !rect) {
-        return false;
-    }
-    if (window->native) {
-        int x = 0, y = 0, w = 0, h = 0;
-        SDL_GetWindowPosition(window->native, &x, &y);
-        SDL_GetWindowSize(window->native, &w, &h);
-        window->rect = RECT{x, y, x + w, y + h};
-    }
-    *rect = window->rect;
-    return true;
-}
-
-bool moveWindow(HWND window, int x, int y, int width, int height, bool repaint) {
-    (void)repaint; // the next frame repaints anyway
-    if (!window || width < 0 || height < 0) {
-        return false;
-    }
-    if (window->native) {
-        SDL_SetWindowPosition(window->native, x, y);
-        SDL_SetWindowSize(window->native, std::max(1, width), std::max(1, height));
-    }
-    window->rect = RECT{x, y, x + width, y + height};
-    return true;
-}
-
-WNDPROC setWindowProc(HWND window, WNDPROC proc) {
-    if (!window || !proc) {
-        return nullptr;
-    }
-    WNDPROC previous = window->proc;
-    window->proc = proc;
-    return previous;
-}
-
-LRESULT callWindowProc(WNDPROC previous, HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
-    return (previous ? previous : defWindowProc)(window, message, wParam, lParam);
-}
-
-LRESULT defWindowProc(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
-    (void)wParam;
-    (void)lParam;
-    if (message == WM_CLOSE && window) {
-        window->closeRequested = true;
-    }
-    return 0;
-}
-
-LRESULT sendMessage(HWND window, unsigned int message, WPARAM wParam, LPARAM lParam) {
-    if (!window) {
-        return 0;
-    }
-    return window->proc(window, message, wParam, lParam);
-}
-
-bool isCloseRequested(HWND window) {
-    return window && window->closeRequested;
+    deliverDestroy(window);
+    deleteWindow(window);
 }
 
 void dragAcceptFiles(HWND window, bool accept) {
     if (window) {
         window->acceptFiles = accept;
-    }
-}
-
-bool sendDropFiles(HWND window, const std::vector<std::string>& paths) {
-    if (!window || !window->acceptFiles || paths.empty()) {
-        return false;
-    }
-    Drop drop;
-    drop.paths = paths;
-    sendMessage(window, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
-    return true;
-}
-
-unsigned int dragQueryFileCount(HDROP drop) {
-    return drop && !drop->finished ? static_cast<unsigned int>(drop->paths.size()) : 0;
-}
-
-std::string dragQueryFile(HDROP drop, unsigned int index) {
-    if (!drop || drop->finished || index >= drop->paths.size()) {
-        return std::string();
-    }
-    return drop->paths[index];
-}
-
-void dragFinish(HDROP drop) {
-    if (drop) {
-        drop->finished = true;
     }
 }
 
@@ -305,23 +211,16 @@ bool getFirstAdapterAddress(unsigned char address[6]) {
     return found;
 }
 
-bool setClipboardText(const std::string& text) {
-    if (g_shownWindows > 0) return SDL_SetClipboardText(text.c_str()) == 0;
-    g_localClipboard = text;
-    return true;
+bool setDesktopClipboardText(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
 }
 
-bool getClipboardText(std::string* text) {
-    if (g_shownWindows > 0) {
-        if (!SDL_HasClipboardText()) return false;
-        char* held = SDL_GetClipboardText();
-        if (!held) return false;
-        text->assign(held);
-        SDL_free(held);
-        return true;
-    }
-    if (!g_localClipboard) return false;
-    *text = *g_localClipboard;
+bool getDesktopClipboardText(std::string* text) {
+    if (!SDL_HasClipboardText()) return false;
+    char* held = SDL_GetClipboardText();
+    if (!held) return false;
+    text->assign(held);
+    SDL_free(held);
     return true;
 }
 

@@ -5,20 +5,30 @@
 #include <system_error>
 #include <vector>
 
+#include "os.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
+bool isSeparator(char c) {
+    return c == '/' || c == static_cast<char>(fs::path::preferred_separator);
+}
+
 std::string childPath(const std::string& dir, const std::string& name) {
     std::string path = dir;
-    if (path.empty() || path.back() != fs::path::preferred_separator)
+    if (path.empty() || !isSeparator(path.back()))
         path += static_cast<char>(fs::path::preferred_separator);
     return path + name;
 }
 
-bool isRealDirectory(const std::string& path) {
+// Paths are UTF-8; on Windows the system would read a plain narrow path in its ANSI code page.
+void removePath(const std::string& path, os::PathKind kind) {
     std::error_code ec;
-    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+    if (kind == os::PathKind::Link)
+        os::removeLink(path); // the link goes, its target stays
+    else
+        fs::remove(fs::u8path(path), ec);
 }
 
 } // namespace
@@ -26,7 +36,7 @@ bool isRealDirectory(const std::string& path) {
 bool DirectoryRemover::removeContents(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
-    fs::directory_iterator it(dir, ec);
+    fs::directory_iterator it(fs::u8path(dir), ec);
     if (ec) {
         // Said for every folder that cannot be entered, the one given or one inside it.
         std::printf("chdir failed: %s\n", dir.c_str());
@@ -34,18 +44,19 @@ bool DirectoryRemover::removeContents(const std::string& dir) {
     }
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
-        names.push_back(it->path().filename().string());
+        names.push_back(it->path().filename().u8string());
     }
     for (const std::string& name : names) {
         if (name.empty() || name[0] == '.') continue;
         const std::string path = childPath(dir, name);
-        if (isRealDirectory(path)) {
+        const os::PathKind kind = os::pathKind(path);
+        if (kind == os::PathKind::Directory) {
             removeContents(path);
             std::printf("remove dir: %s\n", path.c_str());
-            fs::remove(path, ec);
+            removePath(path, kind);
         } else {
-            // Files and links alike: a link goes, its target stays.
-            fs::remove(path, ec);
+            // Files and links alike (a junction on Windows too): a link goes, its target stays.
+            removePath(path, kind);
             std::printf("remove file: %s\n", path.c_str());
         }
     }
@@ -57,17 +68,16 @@ bool DirectoryRemover::removeDirectory(const std::string& path) {
     // The system reads a path up to its first zero byte: the rest would be joined to every entry's
     // name, so the walk would enter the same folder again without end.
     std::string target = path.substr(0, path.find('\0'));
-    while (target.size() > 1 && target.back() == fs::path::preferred_separator)
+    while (target.size() > 1 && isSeparator(target.back()) && !(target.size() == 3 && target[1] == ':'))
         target.pop_back();
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(target, ec);
-    if (status.type() == fs::file_type::symlink) {
-        fs::remove(target, ec);
+    const os::PathKind kind = os::pathKind(target);
+    if (kind == os::PathKind::Link) {
+        removePath(target, kind);
         std::printf("remove file: %s\n", path.c_str());
         std::fflush(stdout);
         return true;
     }
-    if (status.type() != fs::file_type::directory) {
+    if (kind != os::PathKind::Directory) {
         std::printf("chdir failed: %s\n", path.c_str());
         std::fflush(stdout);
         return true;
@@ -77,7 +87,7 @@ bool DirectoryRemover::removeDirectory(const std::string& path) {
         return false;
     }
     // Fails, silently, while entries are left inside.
-    fs::remove(target, ec);
+    removePath(target, kind);
     std::fflush(stdout);
     return true;
 }

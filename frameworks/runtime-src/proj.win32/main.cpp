@@ -4,15 +4,17 @@
 #include "SimulatorWin.h"
 
 #ifdef _WIN32
+#include <stdlib.h> // __argc, __wargv: the C run-time's argument count and wide vector
+
 #include <windows.h>
 
 // The Windows GUI entry: the command line comes from the C run-time's wide argument vector, each
 // argument narrowed to the low 8 bits of its UTF-16 units.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     std::vector<std::string> args;
-    for (int i = 0; i < *__p___argc(); ++i) {
+    for (int i = 0; i < __argc; ++i) {
         std::string arg;
-        for (const wchar_t* unit = (*__p___wargv())[i]; *unit; ++unit)
+        for (const wchar_t* unit = __wargv[i]; *unit; ++unit)
             arg += static_cast<char>(*unit & 0xFF);
         args.push_back(arg);
     }

@@ -85,6 +85,20 @@ function M.readFile(path)
     return bytes
 end
 
+-- A path of the host as the client names it. Under Wine the host's root is drive Z:, and the
+-- client's own paths come back in that form.
+function M.clientPath(path)
+    if package.config:sub(1, 1) == "\\" and path:sub(1, 1) == "/" then return "Z:" .. path end
+    return path
+end
+
+-- True when a file or a folder is at path (a link counts by what it points to). Asked through the
+-- engine's FileUtils: scripts under Windows cannot start the host's tools.
+function M.exists(path)
+    local files = cc.FileUtils:getInstance()
+    return files:isFileExist(path) or files:isDirectoryExist(path)
+end
+
 function M.writeFile(path, bytes)
     local file = assert(io.open(path, "wb"))
     file:write(bytes)

@@ -4,9 +4,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "HostTools.h"
 #include "TestDir.h"
 #include "base/xxtea.h"
 #include "platform/FileUtils.h"
+
+#ifdef _WIN32
+#include <windows.h> // after os.h (through FileUtils.h), whose names its macros would replace
+#endif
 
 using namespace cocos2d;
 
@@ -113,12 +118,20 @@ TEST_F(FileUtilsTest, FoldersRenamesAndSizes) {
     EXPECT_FALSE(files->renameFile(temp.path() + "/file", temp.path() + "/other"));
     EXPECT_TRUE(files->isAbsolutePath("/a"));
     EXPECT_FALSE(files->isAbsolutePath("a/b"));
+#ifdef _WIN32
+    // The C library there reads narrow paths in the ANSI code page (936 in the test run).
+    if (GetACP() == 936) {
+        EXPECT_EQ(files->getSuitableFOpen(temp.path() + "/\xE4\xB8\xAD.txt"), temp.path() + "/\xD6\xD0.txt");
+    }
+#else
     EXPECT_EQ(files->getSuitableFOpen(temp.path() + "/\xE4\xB8\xAD.txt"), temp.path() + "/\xE4\xB8\xAD.txt");
+#endif
     EXPECT_EQ(files->getSuitableFOpen("dir\\sub\\f.txt"), "dir/sub/f.txt");
     EXPECT_EQ(files->getFileExtension("dir.d/Name.PNG"), ".png");
 }
 
 TEST_F(FileUtilsTest, ValueMapRoundTripReadableByPlistlib) {
+    SKIP_WITHOUT_HOST_TOOLS();
     ValueMap map;
     map["int"] = Value(-42);
     map["real"] = Value(2.5);
@@ -180,4 +193,47 @@ TEST_F(FileUtilsTest, EncipheredFileReadsBackAsPlainText) {
     files->setXXTEAKeyAndSign("fedcba9876543210", 16, sign, 5);
     EXPECT_EQ(files->getStringFromFile(path), "");
     EXPECT_EQ(files->getRandomCode(), files->getRandomCode());
+}
+
+// A path is absolute by the system's rules: "/" first on POSIX; on Windows also a drive letter with its
+// separator, a UNC name or the current drive's root, while "C:" and "C:games" lean on a current folder.
+TEST_F(FileUtilsTest, AbsolutePathsByTheSystemsRules) {
+    const struct {
+        const char* path;
+        bool posix;
+        bool windows;
+    } cases[] = {
+        {"/usr/share", true, true},  {"//server/share/x", true, true}, {"\\\\server\\share", false, true},
+        {"\\Windows", false, true}, {"C:/games", false, true},        {"c:\\games\\", false, true},
+        {"C:", false, false},        {"C:games", false, false},        {"1:/x", false, false},
+        {"games/x", false, false},   {"", false, false},
+    };
+    for (const auto& c : cases) {
+#ifdef _WIN32
+        EXPECT_EQ(files->isAbsolutePath(c.path), c.windows) << c.path;
+#else
+        EXPECT_EQ(files->isAbsolutePath(c.path), c.posix) << c.path;
+#endif
+    }
+}
+
+// Folders and files named with "\\" separators (and, on Windows, a drive letter) are the same ones as
+// with "/": made, found and measured, and full paths come back with "/".
+TEST_F(FileUtilsTest, BackslashPathsNameTheSameFiles) {
+    std::string back = temp.path();
+    for (char& c : back)
+        if (c == '/') c = '\\';
+    EXPECT_TRUE(files->createDirectory(back + "\\one\\two"));
+    EXPECT_TRUE(files->isDirectoryExist(temp.path() + "/one/two"));
+    writeFile(temp.path() + "/one/two/f.txt", "abc");
+    EXPECT_TRUE(files->isFileExist(back + "\\one\\two\\f.txt"));
+    EXPECT_EQ(files->getFileSize(back + "\\one\\two\\f.txt"), 3);
+    EXPECT_EQ(files->fullPathForFilename(back + "\\one\\two\\f.txt"), temp.path() + "/one/two/f.txt");
+    EXPECT_EQ(files->getStringFromFile(back + "\\one\\two\\f.txt"), "abc");
+    // Relative names with "\\" go through the search paths like any other.
+    files->setSearchPaths({temp.path() + "/one"});
+    EXPECT_EQ(files->fullPathForFilename("two\\f.txt"), temp.path() + "/one/two/f.txt");
+    EXPECT_TRUE(files->removeFile(back + "\\one\\two\\f.txt"));
+    EXPECT_FALSE(files->isFileExist(temp.path() + "/one/two/f.txt"));
+    EXPECT_FALSE(files->removeFile(back + "\\one")) << "a folder is not removed as a file";
 }

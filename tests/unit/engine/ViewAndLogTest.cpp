@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TestEnv.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
@@ -46,7 +47,7 @@ os::LRESULT recordingProc(os::HWND window, unsigned int message, os::WPARAM wPar
 
 TEST(HeadlessViewTest, WindowProcedureGetsLogLinesDropsAndDestroy) {
     s_received = Received();
-    ::setenv("CLIENT_HEADLESS", "1", 1);
+    SetTestEnv("CLIENT_HEADLESS", "1");
     GLViewImpl* view = GLViewImpl::createWithRect("title", Rect(0, 0, 320, 200), 1.5f, false);
     view->retain();
     EXPECT_TRUE(view->isHeadless());
@@ -168,7 +169,7 @@ TEST(ApplicationTest, FailedLaunchReturnsOne) {
 }
 
 TEST(ApplicationDeathTest, RunEndsWhenTheDirectorEnds) {
-    ::setenv("CLIENT_HEADLESS", "1", 1);
+    SetTestEnv("CLIENT_HEADLESS", "1");
     // In a child process: ending the Director is for good.
     EXPECT_EXIT(
         {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+// The view's window on an X server (Xvfb); the Windows window is tested by WindowProcWin32Test.
+#ifndef _WIN32
 #include <SDL.h>
 #include <cerrno>
 #include <csignal>
@@ -186,3 +188,4 @@ TEST(WindowedViewTest, FocusMinimiseDropAndCloseReachTheApplicationAndTheProcedu
     ::setenv("CLIENT_HEADLESS", "1", 1);
     ::unsetenv("SDL_VIDEODRIVER");
 }
+#endif

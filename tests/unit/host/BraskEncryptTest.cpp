@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "HostTools.h"
 #include "BuildSettings.h"
 #include "CBraskEncrypt.h"
 #include "PythonProbe.h"
@@ -145,6 +146,7 @@ TEST(BraskEncrypt, XorHexDecodeRefusesTextsNoEncodingGives) {
 }
 
 TEST(BraskEncrypt, Md5HexWDigestsTheAnsiBytes) {
+    SKIP_WITHOUT_HOST_TOOLS();
     EXPECT_EQ(md5HexW(u""), u"D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(md5HexW(nullptr), u"D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(md5HexW(u"abc"), u"900150983CD24FB0D6963F7D28E17F72");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -10,10 +12,14 @@
 
 #include "DirectoryRemover.h"
 #include "TestDir.h"
+#include "TestLinks.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Entries are named from the path given, the system's separator and the name.
+const std::string kSep(1, static_cast<char>(fs::path::preferred_separator));
 
 TEST(DirectoryRemover, KeepsDotEntriesNeverFollowsLinksAndKeepsTheCurrentFolder) {
     TestDir dir;
@@ -25,7 +31,7 @@ TEST(DirectoryRemover, KeepsDotEntriesNeverFollowsLinksAndKeepsTheCurrentFolder)
     dir.write("root/keep/.dot", "d");
     dir.write("root/keep/gone.txt", "g");
     dir.write("outside/precious.txt", "p");
-    fs::create_directory_symlink(dir.file("outside"), root + "/link");
+    const bool linked = MakeFolderLink(dir.file("outside"), root + "/link");
     const fs::path cwd = fs::current_path();
 
     testing::internal::CaptureStdout();
@@ -35,20 +41,24 @@ TEST(DirectoryRemover, KeepsDotEntriesNeverFollowsLinksAndKeepsTheCurrentFolder)
     EXPECT_EQ(fs::current_path(), cwd);
     EXPECT_FALSE(fs::exists(root + "/a.txt"));
     EXPECT_FALSE(fs::exists(root + "/sub"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/link")));
+    EXPECT_FALSE(TestPathPresent(root + "/link"));
     EXPECT_TRUE(fs::exists(root + "/.hidden"));
     EXPECT_TRUE(fs::exists(root + "/keep/.dot"));
     EXPECT_FALSE(fs::exists(root + "/keep/gone.txt"));
     EXPECT_TRUE(fs::exists(dir.file("outside/precious.txt")));
 
     for (const std::string& line :
-         {"remove file: " + root + "/a.txt\n", "remove file: " + root + "/sub/deep/c.txt\n",
-          "remove dir: " + root + "/sub/deep\n", "remove dir: " + root + "/sub\n",
-          "remove dir: " + root + "/keep\n", "remove file: " + root + "/link\n"})
+         {"remove file: " + root + kSep + "a.txt\n", "remove file: " + root + kSep + "sub" + kSep + "deep" + kSep + "c.txt\n",
+          "remove dir: " + root + kSep + "sub" + kSep + "deep\n", "remove dir: " + root + kSep + "sub\n",
+          "remove dir: " + root + kSep + "keep\n"})
         EXPECT_NE(printed.find(line), std::string::npos) << line << "in\n" << printed;
+    if (linked) {
+        EXPECT_NE(printed.find("remove file: " + root + kSep + "link\n"), std::string::npos) << printed;
+    }
     EXPECT_EQ(printed.find(".hidden"), std::string::npos);
 }
 
+#ifndef _WIN32
 // Runs check in a child process where folder permissions bind (a root test run becomes "nobody"
 // there, after the tree has been handed to it); true when check held.
 bool inUnprivilegedChild(const std::string& tree, bool (*check)(const std::string&)) {
@@ -106,6 +116,11 @@ TEST(DirectoryRemover, FoldersThatCannotBeEnteredAreSaid) {
     dir.write("given/kept.txt", "k");
     EXPECT_TRUE(inUnprivilegedChild(dir.file("given"), givenFolderThatCannotBeEntered));
 }
+#else
+TEST(DirectoryRemover, FoldersThatCannotBeEnteredAreSaid) {
+    GTEST_SKIP() << "folders are locked here with POSIX permissions in a forked child; Windows has neither";
+}
+#endif
 
 TEST(DirectoryRemover, RemovesAWholeTreeWithoutDotEntries) {
     TestDir dir;
@@ -128,11 +143,11 @@ TEST(DirectoryRemover, MissingPathPrintsChdirFailedAndIsTrue) {
 TEST(DirectoryRemover, ALinkGivenAsThePathGoesAsALink) {
     TestDir dir;
     dir.write("target/file.txt", "f");
-    fs::create_directory_symlink(dir.file("target"), dir.file("alias"));
+    if (!MakeFolderLink(dir.file("target"), dir.file("alias"))) GTEST_SKIP() << "this system makes no folder links";
     testing::internal::CaptureStdout();
     EXPECT_TRUE(DirectoryRemover::removeDirectory(dir.file("alias")));
     testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("alias"))));
+    EXPECT_FALSE(TestPathPresent(dir.file("alias")));
     EXPECT_TRUE(fs::exists(dir.file("target/file.txt")));
 }
 
@@ -140,7 +155,7 @@ TEST(DirectoryRemover, ALinkGivenWithTrailingSeparatorsIsNotFollowed) {
     TestDir dir;
     dir.write("target/file.txt", "f");
     dir.write("target/sub/inner.txt", "i");
-    fs::create_directory_symlink(dir.file("target"), dir.file("alias"));
+    if (!MakeFolderLink(dir.file("target"), dir.file("alias"))) GTEST_SKIP() << "this system makes no folder links";
     for (const char* suffix : {"/", "//"}) {
         testing::internal::CaptureStdout();
         EXPECT_TRUE(DirectoryRemover::removeDirectory(dir.file("alias") + suffix));
@@ -148,14 +163,15 @@ TEST(DirectoryRemover, ALinkGivenWithTrailingSeparatorsIsNotFollowed) {
                   "remove file: " + dir.file("alias") + suffix + "\n");
         EXPECT_TRUE(fs::exists(dir.file("target/file.txt"))) << suffix;
         EXPECT_TRUE(fs::exists(dir.file("target/sub/inner.txt"))) << suffix;
-        if (!fs::exists(fs::symlink_status(dir.file("alias"))))
-            fs::create_directory_symlink(dir.file("target"), dir.file("alias"));
+        if (!TestPathPresent(dir.file("alias"))) {
+            ASSERT_TRUE(MakeFolderLink(dir.file("target"), dir.file("alias")));
+        }
     }
     // A real directory given with a trailing separator still goes, with the usual lines.
     dir.write("tree/x.txt", "x");
     testing::internal::CaptureStdout();
     EXPECT_TRUE(DirectoryRemover::removeDirectory(dir.file("tree") + "/"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "remove file: " + dir.file("tree/x.txt") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "remove file: " + dir.file("tree") + kSep + "x.txt\n");
     EXPECT_FALSE(fs::exists(dir.file("tree")));
 }
 

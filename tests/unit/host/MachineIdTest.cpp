@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "HostTools.h"
 #include "CBraskEncrypt.h"
 #include "MachineId.h"
 #include "PythonProbe.h"
@@ -35,6 +36,7 @@ std::string narrow(const char16_t* text) {
 }
 
 TEST(MachineId, AdapterAddressIsTheFirstAdaptersHardwareAddress) {
+    SKIP_WITHOUT_HOST_TOOLS();
     char16_t address[13] = {};
     EXPECT_TRUE(GetAdapterAddressHex(address));
     const std::string expected = pythonOutput(kFirstAdapter);
@@ -43,6 +45,7 @@ TEST(MachineId, AdapterAddressIsTheFirstAdaptersHardwareAddress) {
 }
 
 TEST(MachineId, IdIsTheMd5OfTheAddressDigits) {
+    SKIP_WITHOUT_HOST_TOOLS();
     char16_t address[13] = {};
     GetAdapterAddressHex(address);
     char16_t id[33], again[33], expected[33];

@@ -4,10 +4,8 @@
 #include <random>
 #include <string>
 
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md5.h>
-
 #include "Md5Digest.h"
+#include "ReferenceCrypto.h"
 
 namespace {
 
@@ -63,20 +61,17 @@ TEST(Md5Digest, BytesAfterZeroCountAndUpdatesMayBeSplit) {
 }
 
 // Every length from 0 to 1100 (all block and padding boundaries several times), at an offset that
-// leaves the bytes unaligned, one-shot and fed in random pieces, against OpenSSL's MD5.
-TEST(Md5Digest, SameAsOpensslForEveryLengthAndSplit) {
+// leaves the bytes unaligned, one-shot and fed in random pieces, against an independent MD5 (ReferenceCrypto.h).
+TEST(Md5Digest, SameAsReferenceForEveryLengthAndSplit) {
     std::mt19937 random(777);
     std::string bytes(1101 + 3, '\0');
     for (char& c : bytes)
         c = static_cast<char>(random());
     for (size_t length = 0; length <= 1100; ++length) {
         const std::string text = bytes.substr(3, length);
-        unsigned char digest[MD5_DIGEST_LENGTH];
-        MD5(reinterpret_cast<const unsigned char*>(bytes.data()) + 3, length, digest);
-        static const char digits[] = "0123456789ABCDEF";
-        std::string expected;
-        for (unsigned char b : digest)
-            expected += std::string{digits[b >> 4], digits[b & 15]};
+        const std::string expected =
+            referenceMd5Hex(reinterpret_cast<const unsigned char*>(bytes.data()) + 3, length);
+        ASSERT_EQ(expected.size(), 32u);
         EXPECT_EQ(Md5Hex(text), expected) << length << " bytes";
 
         Md5Digest pieces;

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "TestEnv.h"
 #include "TestDir.h"
 #include "lua_host_globals.h"
 #include "os.h"
@@ -18,6 +20,41 @@ extern "C" {
 
 namespace {
 
+// Waits until a started program has written path; false after a minute.
+bool waitForFile(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(std::filesystem::u8path(path)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::filesystem::exists(std::filesystem::u8path(path));
+}
+
+// Each argument reaches the program exactly as given: nothing splits, joins, unquotes or runs it (on
+// Windows the one command line is quoted for CommandLineToArgvW's rules).
+TEST(HostStartProcess, ArgumentsArriveExactlyAsGiven) {
+    TestDir dir;
+    const std::string seen = dir.file("seen.txt");
+    const std::vector<std::string> args = {
+        "plain", "", "two words", "tab\there", "\"quoted\"", "a\"b", "back\\slash", "trailing\\",
+        "two trailing\\\\", "\\\"", "slashes before quote\\\\\"x", "&|<>^%PATH%", "$(id) `id` ;", "'single'",
+        "\xE4\xB8\xAD\xE6\x96\x87", "C:\\Program Files\\x\\"};
+    std::vector<std::string> command = {std::string(TEST_BINARY_DIR) + "/bin/argv_echo", seen};
+    command.insert(command.end(), args.begin(), args.end());
+    ASSERT_TRUE(os::startProcess(command));
+    ASSERT_TRUE(waitForFile(seen)) << "the program was not started";
+    std::string expected = std::to_string(args.size()) + "\n";
+    for (const std::string& arg : args)
+        expected += arg + "\n";
+    EXPECT_EQ(dir.read("seen.txt"), expected);
+    EXPECT_FALSE(os::startProcess({"no-such-program-here"}));
+    EXPECT_FALSE(os::startProcess({}));
+}
+
+#ifdef _WIN32
+// A quote cannot be part of a program's name there; one that has one is refused, not re-split.
+TEST(HostStartProcess, AProgramNameWithAQuoteIsRefused) {
+    EXPECT_FALSE(os::startProcess({std::string(TEST_BINARY_DIR) + "/bin/argv_echo\" x", "y"}));
+}
+#else
 size_t threadCount() {
     size_t n = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -33,8 +70,6 @@ TEST(HostStartProcess, ProgramIsHandedOffWithoutAWaitingThread) {
     const size_t before = threadCount();
     EXPECT_TRUE(os::startProcess({"sh", "-c", "exec sleep 2 >/dev/null 2>&1 </dev/null"}));
     EXPECT_EQ(threadCount(), before);
-    EXPECT_FALSE(os::startProcess({"no-such-program-here"}));
-    EXPECT_FALSE(os::startProcess({}));
 }
 
 // onUpDateBaseApp hands the folder to the file manager as one argument: a name that a shell would
@@ -48,7 +83,7 @@ TEST(HostOpenFolder, PathReachesTheFileManagerAsOneArgument) {
     std::filesystem::permissions(dir.file("bin/xdg-open"), std::filesystem::perms::owner_all);
     const char* oldPath = std::getenv("PATH");
     const std::string savedPath = oldPath ? oldPath : "";
-    ::setenv("PATH", (dir.file("bin") + ":" + savedPath).c_str(), 1);
+    SetTestEnv("PATH", (dir.file("bin") + ":" + savedPath));
 
     const std::string folder = dir.file("base app; touch pwned $(id) 'q\"");
     lua_State* L = luaL_newstate();
@@ -58,13 +93,11 @@ TEST(HostOpenFolder, PathReachesTheFileManagerAsOneArgument) {
     ASSERT_EQ(luaL_dostring(L, "return onUpDateBaseApp(folder)"), 0) << lua_tostring(L, -1);
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_close(L);
-    ::setenv("PATH", savedPath.c_str(), 1);
+    SetTestEnv("PATH", savedPath);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(seen) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(seen)) << "the file manager was not started";
+    ASSERT_TRUE(waitForFile(seen)) << "the file manager was not started";
     EXPECT_EQ(dir.read("seen.txt"), "1\n" + folder + "\n");
 }
+#endif
 
 } // namespace

@@ -7,6 +7,10 @@
 #include "TextConversions.h"
 #include "os.h"
 
+#ifdef _WIN32
+#include <windows.h> // after os.h, whose names its macros would replace
+#endif
+
 namespace {
 
 // "中文" in UTF-8 and in code page 936.
@@ -22,12 +26,29 @@ std::string thrownText(const std::function<void()>& call) {
     return "nothing thrown";
 }
 
+// The cases below are written for code page 936. Windows takes the system's pages: Wine gives 936 with
+// LC_ALL=zh_CN.UTF-8, which the Windows test run sets.
+bool pagesAre936() {
+    return os::getAnsiCodePage() == 936 && os::getOemCodePage() == 936;
+}
+
+#define SKIP_UNLESS_936() \
+    if (!pagesAre936()) GTEST_SKIP() << "the system's code pages are not 936 (under Wine: LC_ALL=zh_CN.UTF-8)"
+
+#ifdef _WIN32
+TEST(TextConversions, CodePagesAreTheSystems) {
+    EXPECT_EQ(os::getAnsiCodePage(), GetACP());
+    EXPECT_EQ(os::getOemCodePage(), GetOEMCP());
+}
+#else
 TEST(TextConversions, CodePagesDefaultTo936) {
     EXPECT_EQ(os::getAnsiCodePage(), 936u);
     EXPECT_EQ(os::getOemCodePage(), 936u);
 }
+#endif
 
 TEST(TextConversions, ConvertBetweenUtf8WideAndTheCodePages) {
+    SKIP_UNLESS_936();
     EXPECT_EQ(Utf8ToOem(""), "");
     EXPECT_EQ(Utf8ToOem("abc" + kChineseUtf8), "abc" + kChinese936);
     EXPECT_EQ(AnsiToUtf8(kChinese936 + "!"), kChineseUtf8 + "!");
@@ -41,6 +62,7 @@ TEST(TextConversions, ConvertBetweenUtf8WideAndTheCodePages) {
 }
 
 TEST(TextConversions, TextsEndAtTheirFirstZero) {
+    SKIP_UNLESS_936();
     EXPECT_EQ(Utf8ToOem(std::string("ab\0cd", 5)), "ab");
     EXPECT_EQ(AnsiToWide(std::string("\xD6\xD0\0\xCE\xC4", 5)), u"\u4e2d");
     EXPECT_EQ(WideToUtf8(std::u16string(u"a\0b", 3)), "a");
@@ -48,6 +70,7 @@ TEST(TextConversions, TextsEndAtTheirFirstZero) {
 }
 
 TEST(TextConversions, CharactersTheCodePageLacksBecomeItsDefaultCharacter) {
+    SKIP_UNLESS_936();
     // One "?" per character: a surrogate pair is one character, a lone surrogate one too.
     EXPECT_EQ(Utf8ToOem("a\xF0\x9F\x98\x80" + kChineseUtf8 + "\xC3\xA6"), "a?" + kChinese936 + "?");
     EXPECT_EQ(WideToOem(u"\U0001F600\U0001F600"), "??");
@@ -56,6 +79,7 @@ TEST(TextConversions, CharactersTheCodePageLacksBecomeItsDefaultCharacter) {
 }
 
 TEST(TextConversions, FailuresThrowTheFamilysTexts) {
+    SKIP_UNLESS_936();
     struct Case {
         const char* what;
         std::function<void()> call;

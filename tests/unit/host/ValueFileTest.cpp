@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "HostTools.h"
 #include "TestDir.h"
 #include "ValueFile.h"
 #include "platform/FileUtils.h"
@@ -47,6 +48,7 @@ TEST_F(ValueFileTest, RoundTripsAndKeepsOtherKeys) {
 }
 
 TEST_F(ValueFileTest, FileIsAPropertyListOfSignedBytesAfterFourZeros) {
+    SKIP_WITHOUT_HOST_TOOLS();
     ASSERT_TRUE(ValueFile::save("v.plist", "greeting", "hello"));
     ASSERT_TRUE(ValueFile::save("v.plist", "high", "\xff\x80"));
     ASSERT_TRUE(ValueFile::save("v.plist", "empty", ""));

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "TestEnv.h"
 #include "LocalTimeCache.h"
 
 namespace {
@@ -21,14 +22,14 @@ class ZoneScope {
   public:
     explicit ZoneScope(const char* zone) {
         if (const char* old = std::getenv("TZ")) m_old = old, m_had = true;
-        setenv("TZ", zone, 1);
+        SetTestEnv("TZ", zone);
         tzset();
     }
     ~ZoneScope() {
         if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
+            SetTestEnv("TZ", m_old);
         else
-            unsetenv("TZ");
+            UnsetTestEnv("TZ");
         tzset();
     }
 

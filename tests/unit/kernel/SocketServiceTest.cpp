@@ -1,20 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "CSocketService.h"
 #include "CTulvanKernel.h"
@@ -411,6 +414,7 @@ TEST_F(SocketServiceThreaded, FailedConnectWaitsForCloseBeforeRelease) {
     EXPECT_TRUE(m_messages.empty());
 }
 
+#ifndef _WIN32
 // The socket of this process that is sending its connection request, or -1.
 int ConnectingSocket() {
     for (int fd = 0; fd < FD_SETSIZE; ++fd) {
@@ -459,6 +463,11 @@ TEST_F(SocketServiceThreaded, CloseWhileConnectingSaysNoHelloAndPostsNothing) {
     ::close(filler);
     ::close(listener);
 }
+#else
+TEST_F(SocketServiceThreaded, CloseWhileConnectingSaysNoHelloAndPostsNothing) {
+    GTEST_SKIP() << "holds a connect in progress with Linux's full accept queue and finds it with TCP_INFO";
+}
+#endif
 
 TEST_F(SocketServiceThreaded, ServerGoingAwayRaisesTheEvent) {
     ConnectAndGreet();

@@ -51,6 +51,9 @@ TEST(TCPSocket, DottedAndNamePathsReachTheServer) {
 // The receive loop polls once a pass with a wait of 100 microseconds: 50 polls of an idle connection
 // take far less than one poll of 100 milliseconds would.
 TEST(TCPSocket, PollOfAnIdleConnectionWaitsMicroseconds) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Winsock's select waits whole timer ticks (a millisecond or more), never 100 microseconds";
+#endif
     TestGameServer server;
     CTCPSocket socket;
     ASSERT_TRUE(socket.OnEventSocketCreate(AF_INET, SOCK_STREAM, 0));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LuaChunkRun.h"
 #include "LuaEngine.h"
 #include "TestDir.h"
 #include "base/AutoreleasePool.h"
@@ -38,28 +39,8 @@ class LuaEngineTest : public ::testing::Test {
         cocos2d::AutoreleasePool::getInstance()->clear();
     }
 
-    // Runs code and gives the error message, or "" when it ran.
-    std::string run(const std::string& code) {
-        const int top = lua_gettop(L);
-        std::string message;
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            message = lua_tostring(L, -1);
-        lua_settop(L, top);
-        return message;
-    }
-
-    // The error text of running code, without the position that Lua puts before errors raised by
-    // functions called from a chunk ("[string \"...\"]:1: "); "" when it ran.
-    std::string errorText(const std::string& code) {
-        std::string message = run(code);
-        const std::string prefix = "[string \"";
-        if (message.compare(0, prefix.size(), prefix) == 0) {
-            const size_t end = message.find("\"]:");
-            const size_t colon = end == std::string::npos ? end : message.find(": ", end + 3);
-            if (colon != std::string::npos) message.erase(0, colon + 2);
-        }
-        return message;
-    }
+    std::string run(const std::string& code) { return runLuaChunk(L, code); }
+    std::string errorText(const std::string& code) { return runLuaChunkErrorText(L, code); }
 
     // The value of a global as text ("nil" when unset).
     std::string global(const char* name) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostTools.h"
 #include "QrNode.h"
 #include "QrTestSupport.h"
 
@@ -32,6 +33,7 @@ std::string repeated(const std::string& unit, size_t length) {
 using QrDecodeTest = QrEngineTest;
 
 TEST_F(QrDecodeTest, ZbarReadsEverySymbolTheNodeSaves) {
+    SKIP_WITHOUT_HOST_TOOLS();
     const DecodeCase cases[] = {
         // Modes.
         {"numeric", "01234567890123456789", 0, 0, true, -1, 4, 1},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostTools.h"
 #include "2d/DrawNode.h"
 #include "QrNode.h"
 #include "QrTestSupport.h"
@@ -62,6 +63,7 @@ TEST_F(QrNodeTest, SymbolIsDrawnUprightAndCentredOnTheOrigin) {
 }
 
 TEST_F(QrNodeTest, ContentJustBelowTheSizeRendersOnePixelSmaller) {
+    SKIP_WITHOUT_HOST_TOOLS();
     QrNode* node = QrNode::create("HELLO", 256, 5, 0, 0, true, -1);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getDrawExtent(), 115);

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "../lua/LuaTestSupport.h"
 #include "AESEncrypt.h"
 #include "BuildSettings.h"
+#include "ReferenceCrypto.h"
 #include "lua_aes.h"
 
 namespace {
@@ -30,16 +30,10 @@ std::string byteList(const Block& bytes) {
     return text;
 }
 
-// OpenSSL's AES-128 in ECB mode without padding, the independent reference.
-Block openssl(const Block& key, const Block& data, bool encrypt) {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    Block out(data.size());
-    int length = 0;
-    EVP_CipherUpdate(ctx, out.data(), &length, data.data(), static_cast<int>(data.size()));
-    EVP_CIPHER_CTX_free(ctx);
-    EXPECT_EQ(static_cast<size_t>(length), data.size());
+// AES-128 in ECB mode without padding from an independent implementation (ReferenceCrypto.h).
+Block reference(const Block& key, const Block& data, bool encrypt) {
+    Block out = referenceAes128Ecb(key, data, encrypt);
+    EXPECT_EQ(out.size(), data.size());
     return out;
 }
 
@@ -59,7 +53,7 @@ TEST(AESEncrypt, ReproducesFips197AppendixC1) {
     EXPECT_EQ(block, kFipsPlain);
 }
 
-TEST(AESEncrypt, AgreesWithOpenSslOnRandomKeysBlocksAndBuffers) {
+TEST(AESEncrypt, AgreesWithTheReferenceOnRandomKeysBlocksAndBuffers) {
     std::mt19937 random(20240305);
     auto randomBytes = [&](size_t n) {
         Block bytes(n);
@@ -73,16 +67,16 @@ TEST(AESEncrypt, AgreesWithOpenSslOnRandomKeysBlocksAndBuffers) {
         AESEncrypt aes(key.data());
         Block block = data;
         aes.Cipher(block.data());
-        ASSERT_EQ(block, openssl(key, data, true)) << "case " << i;
+        ASSERT_EQ(block, reference(key, data, true)) << "case " << i;
         block = data;
         aes.InvCipher(block.data());
-        ASSERT_EQ(block, openssl(key, data, false)) << "case " << i;
+        ASSERT_EQ(block, reference(key, data, false)) << "case " << i;
 
         // Buffers: each block on its own; a length inside the last block still treats it whole.
         const Block buffer = randomBytes(48);
         Block work = buffer;
         aes.CipherBuffer(work.data(), 40);
-        ASSERT_EQ(work, openssl(key, buffer, true)) << "case " << i;
+        ASSERT_EQ(work, reference(key, buffer, true)) << "case " << i;
         aes.InvCipherBuffer(work.data(), 33);
         ASSERT_EQ(work, buffer) << "case " << i;
     }
@@ -95,7 +89,7 @@ TEST(AESEncrypt, BufferLengthZeroIsTheTextWithItsZero) {
     unsigned char buffer[48] = "twenty characters...";
     Block original(buffer, buffer + 48);
     aes.CipherBuffer(buffer, 0);
-    Block expected = openssl(key, Block(original.begin(), original.begin() + 32), true);
+    Block expected = reference(key, Block(original.begin(), original.begin() + 32), true);
     expected.insert(expected.end(), original.begin() + 32, original.end());
     EXPECT_EQ(Block(buffer, buffer + 48), expected);
     aes.InvCipherBuffer(buffer, 0); // below 1: nothing
@@ -129,14 +123,14 @@ TEST_F(AesGlobals, ReproduceFips197AppendixC1AndTheBuiltinBlock) {
     EXPECT_EQ(call("AesInvCipher(" + quoted(byteList(kFipsKey)) + ", " + quoted(byteList(kFipsCipher)) + ")"),
               byteList(kFipsPlain));
     EXPECT_EQ(call("AesCipher(" + quoted(byteList(kFipsKey)) + ")"),
-              byteList(openssl(kFipsKey, kBuiltin, true)));
+              byteList(reference(kFipsKey, kBuiltin, true)));
     // Decrypting what AesCipher gave returns the built-in block; extra arguments are ignored.
     EXPECT_EQ(call("AesInvCipher('0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,', AesCipher(" +
                    quoted(byteList(kFipsKey)) + ", 'extra'), 'more')"),
               byteList(kBuiltin));
 }
 
-TEST_F(AesGlobals, AgreeWithOpenSslOnRandomKeysAndBlocks) {
+TEST_F(AesGlobals, AgreeWithTheReferenceOnRandomKeysAndBlocks) {
     std::mt19937 random(7);
     for (int i = 0; i < 100; ++i) {
         Block key(16), data(16);
@@ -144,9 +138,9 @@ TEST_F(AesGlobals, AgreeWithOpenSslOnRandomKeysAndBlocks) {
             b = static_cast<unsigned char>(random());
         for (auto& b : data)
             b = static_cast<unsigned char>(random());
-        ASSERT_EQ(call("AesCipher(" + quoted(byteList(key)) + ")"), byteList(openssl(key, kBuiltin, true)));
+        ASSERT_EQ(call("AesCipher(" + quoted(byteList(key)) + ")"), byteList(reference(key, kBuiltin, true)));
         ASSERT_EQ(call("AesInvCipher(" + quoted(byteList(key)) + ", " + quoted(byteList(data)) + ")"),
-                  byteList(openssl(key, data, false)));
+                  byteList(reference(key, data, false)));
     }
 }
 
@@ -175,28 +169,28 @@ TEST_F(AesGlobals, ReadByteListsByTheirRule) {
         Block key = c.bytes;
         key.resize(16, 0);
         EXPECT_EQ(call("AesInvCipher(" + quoted(c.text) + ", " + quoted(byteList(data)) + ")"),
-                  byteList(openssl(key, data, false)))
+                  byteList(reference(key, data, false)))
             << "key text '" << c.text << "'";
         // The same rule reads the data text.
         EXPECT_EQ(call("AesInvCipher(" + quoted(byteList(kFipsKey)) + ", " + quoted(c.text) + ")"),
-                  byteList(openssl(kFipsKey, key, false)))
+                  byteList(reference(kFipsKey, key, false)))
             << "data text '" << c.text << "'";
     }
     // Numbers count as their text, anything else as the empty text.
     const Block zero(16, 0);
-    EXPECT_EQ(call("AesInvCipher(5, 7)"), byteList(openssl(zero, zero, false)));
-    EXPECT_EQ(call("AesInvCipher({}, nil)"), byteList(openssl(zero, zero, false)));
-    EXPECT_EQ(call("AesCipher()"), byteList(openssl(zero, kBuiltin, true)));
+    EXPECT_EQ(call("AesInvCipher(5, 7)"), byteList(reference(zero, zero, false)));
+    EXPECT_EQ(call("AesInvCipher({}, nil)"), byteList(reference(zero, zero, false)));
+    EXPECT_EQ(call("AesCipher()"), byteList(reference(zero, kBuiltin, true)));
 }
 
 TEST_F(AesGlobals, WriteExactlySixteenNumbersEachWithItsComma) {
     // The block that decrypts to sixteen zeros under the FIPS key, and one to sixteen 255s.
     const Block zeros(16, 0), full(16, 255);
     EXPECT_EQ(call("AesInvCipher(" + quoted(byteList(kFipsKey)) + ", " +
-                   quoted(byteList(openssl(kFipsKey, zeros, true))) + ")"),
+                   quoted(byteList(reference(kFipsKey, zeros, true))) + ")"),
               "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
     EXPECT_EQ(call("AesInvCipher(" + quoted(byteList(kFipsKey)) + ", " +
-                   quoted(byteList(openssl(kFipsKey, full, true))) + ")"),
+                   quoted(byteList(reference(kFipsKey, full, true))) + ")"),
               "255,255,255,255,255,255,255,255,255,255,255,255,255,255,255,255,");
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "HostTools.h"
 #include "../lua/LuaTestSupport.h"
 #include "LogAsset.h"
 #include "LogTestSupport.h"
@@ -54,6 +55,7 @@ class LogAssetThreaded : public LuaEngineTest {
 };
 
 TEST_F(LogAssetThreaded, ABurstFromLuaWhileTheWriterRunsKeepsEveryEntryOnceAndInOrder) {
+    SKIP_WITHOUT_HOST_TOOLS();
     // The indentation flips every thousand entries while the writer works: init takes the lock.
     ASSERT_EQ(run(R"lua(
         local log = LogAsset:getInstance()
@@ -123,6 +125,7 @@ TEST_F(LogAssetThreaded, FlushRightAfterABurstFindsEverythingWritten) {
 }
 
 TEST_F(LogAssetThreaded, LuaCallsFollowTheirArgumentCounts) {
+    SKIP_WITHOUT_HOST_TOOLS();
     ASSERT_EQ(run(R"lua(
         local log = LogAsset:getInstance()
         assert(log == LogAsset:getInstance(), "one instance")

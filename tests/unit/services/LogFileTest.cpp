@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostTools.h"
 #include "LogFile.h"
 #include "LogTestSupport.h"
 #include "TestDir.h"
@@ -26,6 +27,12 @@ std::string writeEach(const std::string& root, const std::vector<std::string>& t
     return folder + "/data.log";
 }
 
+// The path of a file inside dir, relative to it, as TestDir reads it.
+std::string relativeTo(const TestDir& dir, const std::string& path) {
+    return std::filesystem::relative(std::filesystem::u8path(path), std::filesystem::u8path(dir.path()))
+        .generic_u8string();
+}
+
 TEST(LogFile, NamesTheMinutesFolderAndTheTime) {
     EXPECT_EQ(LogFile::folderFor("R", kMoment), "R/log/2024-03-05/07-08");
     EXPECT_EQ(LogFile::folderFor("", os::LocalTime{2025, 12, 31, 23, 59, 0}), "/log/2025-12-31/23-59");
@@ -35,19 +42,21 @@ TEST(LogFile, NamesTheMinutesFolderAndTheTime) {
 }
 
 TEST(LogFile, CompactAndPrettyFilesHoldTheExactBytes) {
+    SKIP_WITHOUT_HOST_TOOLS();
     TestDir dir;
-    EXPECT_EQ(dir.read(std::filesystem::relative(writeEach(dir.file("a"), {"hello"}, false), dir.path())),
+    EXPECT_EQ(dir.read(relativeTo(dir, writeEach(dir.file("a"), {"hello"}, false))),
               "[\"hello\"]");
-    EXPECT_EQ(dir.read(std::filesystem::relative(writeEach(dir.file("b"), {"hello"}, true), dir.path())),
+    EXPECT_EQ(dir.read(relativeTo(dir, writeEach(dir.file("b"), {"hello"}, true))),
               "[\n    \"hello\"\n]");
     const std::string timed = writeEach(dir.file("c"), {"hello"}, true, true);
     EXPECT_EQ(
-        dir.read(std::filesystem::relative(timed, dir.path())),
+        dir.read(relativeTo(dir, timed)),
         "[\n    {\n        \"logtime\": \"2024/03/05 07:08:09\",\n        \"logdata\": \"hello\"\n    }\n]");
     EXPECT_EQ(pythonJson(timed), "[{\"logtime\":\"2024/03/05 07:08:09\",\"logdata\":\"hello\"}]");
 }
 
 TEST(LogFile, JsonTextsAreStoredAsTheirValueAndOthersAsStrings) {
+    SKIP_WITHOUT_HOST_TOOLS();
     struct Case {
         const char* text;
         const char* element; // as the compact file holds it
@@ -80,7 +89,7 @@ TEST(LogFile, JsonTextsAreStoredAsTheirValueAndOthersAsStrings) {
     }
     const std::string compact = writeEach(dir.file("compact"), texts, false);
     const std::string pretty = writeEach(dir.file("pretty"), texts, true);
-    EXPECT_EQ(dir.read(std::filesystem::relative(compact, dir.path())), expectedFile + "]");
+    EXPECT_EQ(dir.read(relativeTo(dir, compact)), expectedFile + "]");
     EXPECT_EQ(pythonJson(compact), expectedPython + "]");
     EXPECT_EQ(pythonJson(pretty), expectedPython + "]");
 }
@@ -144,7 +153,7 @@ TEST(LogFile, ANumberBeyondDoubleIsStoredAsItsText) {
     for (const auto& [text, stored] : cases) {
         TestDir dir;
         const std::string path = writeEach(dir.path(), {"1", text, "3"}, false);
-        EXPECT_EQ(dir.read(std::filesystem::relative(path, dir.path()).string()), "[1," + stored + ",3]") << text;
+        EXPECT_EQ(dir.read(relativeTo(dir, path)), "[1," + stored + ",3]") << text;
     }
 }
 

@@ -37,7 +37,7 @@ inline void expectExtracted(const TestArchive& archive, const std::string& root)
         expected.insert("dest/" + entry.first);
     std::set<std::string> found;
     for (const auto& item : std::filesystem::recursive_directory_iterator(root))
-        found.insert(std::filesystem::relative(item.path(), root).string());
+        found.insert(std::filesystem::relative(item.path(), root).generic_u8string());
     EXPECT_EQ(found, expected) << archive.name << ": what lies below " << root;
     for (const auto& [path, bytes] : archive.files) {
         const std::string actual = readAll(std::filesystem::path(root) / "dest" / path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -43,10 +44,19 @@ TEST(UnzipToFolder, ExistingFileIsEmptiedAndRewritten) {
 }
 
 TEST(UnzipToFolder, ReadOnlyFileIsSkippedAndTheRestSucceeds) {
+#ifndef _WIN32
     if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+#endif
     TestDir sandbox;
     sandbox.write("dest/top.txt", "kept");
     std::filesystem::permissions(sandbox.file("dest/top.txt"), std::filesystem::perms::owner_read);
+#ifdef _WIN32
+    // Wine keeps the read-only attribute as the file's Unix permissions, which bind nobody run as root.
+    if (FILE* probe = std::fopen(sandbox.file("dest/top.txt").c_str(), "ab")) {
+        std::fclose(probe);
+        GTEST_SKIP() << "this system lets a read-only file be written (Wine run as root)";
+    }
+#endif
     EXPECT_TRUE(UnzipToFolder(zipOf(archiveNamed("layout")), sandbox.file("dest"), nullptr, true));
     EXPECT_EQ(sandbox.read("dest/top.txt"), "kept");
     EXPECT_EQ(sandbox.read("dest/a/b/c.txt"), "nested without folder entries\n");

@@ -1,34 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "RunProgram.h"
 #include "TestDir.h"
+#include "TestEnv.h"
 #include "TestGameServer.h"
-
-extern char** environ;
 
 namespace {
 
 // Runs the real client headless on a project folder and returns its exit code (-1 when it did not exit).
 int runClient(const std::vector<std::string>& options) {
+#ifdef _WIN32
+    // bin/client beside it is the launcher that runs the program under Wine for scripts.
+    std::vector<std::string> args = {std::string(TEST_BINARY_DIR) + "/bin/client.exe"};
+#else
     std::vector<std::string> args = {std::string(TEST_BINARY_DIR) + "/bin/client"};
+#endif
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    setenv("CLIENT_HEADLESS", "1", 1);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    SetTestEnv("CLIENT_HEADLESS", "1");
+    return RunProgram(args);
 }
 
 // Writes a project with mainLua as its first script (none when empty) into folder and gives its path.
@@ -99,6 +95,7 @@ TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
         makeProject(projectFolder, "print('from the script') cc.Director:getInstance():endToLua()");
     ASSERT_EQ(runClient({"-workdir", project, "-write-debug-log", "run.log"}), 0);
     std::string log = projectFolder.read("run.log");
+    log.erase(std::remove(log.begin(), log.end(), '\r'), log.end()); // Windows' text mode writes "\r\n"
     EXPECT_NE(log.find("from the script\n"), std::string::npos) << log;
 }
 
@@ -106,6 +103,9 @@ TEST(ClientProcess, DebugLogFileCollectsTheEngineLog) {
 // ends every worker first: the client exits with 0 at once, with nothing for the sanitizers to report
 // (they change the exit code when they do), and the child lives on.
 TEST(ClientExitThreaded, QuitWithConnectionPathLoadAndChildAliveIsClean) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the started child is a POSIX shell stand-in for the file manager, found through PATH";
+#endif
     TestGameServer server;
     TestDir folder;
     folder.write("bin/xdg-open", "#!/bin/sh\nexec >/dev/null 2>&1 </dev/null\necho started > \"$1/child.started\"\n"
@@ -126,14 +126,14 @@ TEST(ClientExitThreaded, QuitWithConnectionPathLoadAndChildAliveIsClean) {
         t.check(socket:connectSocket("127.0.0.1", tonumber(os.getenv("TEST_GAME_PORT"))), "connect")
     )");
     const std::string path = std::string(getenv("PATH") ? getenv("PATH") : "");
-    setenv("PATH", (folder.file("bin") + ":" + path).c_str(), 1);
-    setenv("TEST_EXIT_DIR", folder.path().c_str(), 1);
-    setenv("TEST_GAME_PORT", std::to_string(server.port()).c_str(), 1);
+    SetTestEnv("PATH", (folder.file("bin") + ":" + path));
+    SetTestEnv("TEST_EXIT_DIR", folder.path());
+    SetTestEnv("TEST_GAME_PORT", std::to_string(server.port()));
     const auto start = std::chrono::steady_clock::now();
     const int code = runClient({"-workdir", project, "-writable-path", project + "/w", "-first-search-path",
                                 std::string(TEST_SOURCE_DIR) + "/scripts/common/"});
     const auto took = std::chrono::steady_clock::now() - start;
-    setenv("PATH", path.c_str(), 1);
+    SetTestEnv("PATH", path);
     EXPECT_EQ(code, 0);
     EXPECT_LT(took, std::chrono::seconds(30));
     EXPECT_TRUE(server.WaitForClient(std::chrono::seconds(1))) << "the connection was open";

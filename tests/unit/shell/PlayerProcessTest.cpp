@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "TestEnv.h"
 #include "PlayerMenuItem.h"
+#include "ProcessArguments.h"
 #include "PlayerMenuServiceWin.h"
 #include "PlayerProtocol.h"
 #include "ProjectConfig.h"
@@ -25,10 +27,7 @@ namespace {
 // the folder after its "-workdir" holds "player_probe", it writes its arguments there, each ended by
 // a zero byte, and ends before any test runs.
 [[maybe_unused]] const bool g_playerProbe = [] {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::vector<std::string> args;
-    for (std::string arg; std::getline(in, arg, '\0');)
-        args.push_back(arg);
+    const std::vector<std::string> args = processArguments();
     for (size_t i = 1; i + 1 < args.size(); ++i) {
         const std::string& folder = args[i + 1];
         if (args[i] != "-workdir" || access((folder + "player_probe").c_str(), F_OK) != 0) continue;
@@ -69,7 +68,11 @@ bool hasOption(const std::vector<std::string>& args, const std::string& option, 
 TEST(ShellPlayerProcess, NewPlayerGetsTheSettingsAsSeparateArguments) {
     // Spaces, quotes and shell syntax in a folder name reach the new process untouched.
     TestDir base;
+#ifdef _WIN32
+    const std::string name = "new player; touch pwned $(id) & %PATH% 'q"; // a name holds no '"' there
+#else
     const std::string name = "new player; touch pwned $(id) 'q\"";
+#endif
     base.write(name + "/player_probe", "");
     ProjectConfig config;
     config.setProjectDir(base.file(name));
@@ -94,7 +97,7 @@ TEST(ShellPlayerProcess, RefreshAndOrientationMenusStartAPlayerThenQuit) {
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
-                setenv("CLIENT_HEADLESS", "1", 1);
+                SetTestEnv("CLIENT_HEADLESS", "1");
                 bool started = false;
                 {
                     TestDir folder;
@@ -123,7 +126,7 @@ TEST(ShellStartup, PositionNeedsBothCoordinatesAndScaleIsTheZoom) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setenv("CLIENT_HEADLESS", "1", 1);
+            SetTestEnv("CLIENT_HEADLESS", "1");
             bool placed = false;
             {
                 TestDir folder;

@@ -40,7 +40,7 @@ TEST(ProjectConfig, FoldersAreNormalisedWithTrailingSeparator) {
 
     // The shell enters the project folder before it looks scripts up, so a relative one is made absolute.
     auto relative = parse({"-workdir", "samples/../demo"});
-    EXPECT_EQ(relative.getProjectDir(), std::filesystem::current_path().string() + "/demo/");
+    EXPECT_EQ(relative.getProjectDir(), std::filesystem::current_path().generic_u8string() + "/demo/");
 }
 
 TEST(ProjectConfig, ResolutionForms) {

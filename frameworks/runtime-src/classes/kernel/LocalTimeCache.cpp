@@ -15,8 +15,13 @@ int64_t LocalTimeCache::LocalSeconds(std::time_t seconds) {
     // localtime keeps its result in shared storage; threads take turns.
     static std::mutex calendarMutex;
     std::lock_guard<std::mutex> lock(calendarMutex);
-    std::tm local = *std::localtime(&seconds);
-    return static_cast<int64_t>(std::mktime(&local));
+    // Windows' C library converts no time before the epoch (null) and gives none back (-1): the
+    // seconds then stand as they are, which is what a round trip gives wherever it works.
+    const std::tm* converted = std::localtime(&seconds);
+    if (!converted) return static_cast<int64_t>(seconds);
+    std::tm local = *converted;
+    const std::time_t back = std::mktime(&local);
+    return static_cast<int64_t>(back == -1 && seconds != -1 ? seconds : back);
 }
 
 int64_t LocalTimeCache::Uncached(std::chrono::system_clock::time_point now) {

@@ -10,9 +10,14 @@
 
 namespace socket_compat {
 constexpr int kNoSignal = 0;
+// Winsock starts once for the process (and stays up: sockets live until exit); every caller gets
+// the result of that one start.
 inline int Startup() {
-    WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data);
+    static const int result = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data);
+    }();
+    return result;
 }
 inline int LastError() {
     return WSAGetLastError();

@@ -141,7 +141,7 @@ void CurlAsset::downloadThread(const std::string& saveDir, const std::string& fi
     const std::string target = TransferTargetPath(saveDir, fileName);
     int code = -1;
     std::string message;
-    FILE* file = std::fopen(target.c_str(), "wb");
+    FILE* file = std::fopen(files->getSuitableFOpen(target).c_str(), "wb");
     if (!file) {
         message = "open file:" + target + " error!";
     } else {

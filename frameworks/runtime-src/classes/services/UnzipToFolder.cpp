@@ -142,13 +142,13 @@ bool UnzipToFolder(const std::string& zipPath, const std::string& destDir, const
 
     unsigned char* bytes = nullptr;
     cocos2d::unzFile zip = nullptr;
-    const std::string suitable = files->getSuitableFOpen(zipPath);
     if (fromMemory) {
         ssize_t size = 0;
-        bytes = files->getFileData(suitable, "rb", &size);
+        bytes = files->getFileData(zipPath, "rb", &size);
         if (bytes) zip = cocos2d::unzOpenBuffer(bytes, static_cast<uLong>(size));
     } else {
-        zip = cocos2d::unzOpen(suitable.c_str());
+        // The C library's fopen takes the path (in the ANSI code page on Windows); FileUtils takes UTF-8.
+        zip = cocos2d::unzOpen(files->getSuitableFOpen(zipPath).c_str());
     }
     if (!zip) {
         std::free(bytes);

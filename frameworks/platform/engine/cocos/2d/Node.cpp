@@ -97,7 +97,8 @@ void Node::setContentSize(const Size& size) {
 
 AffineTransform Node::getNodeToParentTransform() const {
     // Rotation is clockwise in degrees; the anchor point (in points) lands on the position.
-    const float radians = -_rotation * static_cast<float>(M_PI) / 180.0f;
+    constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f; // M_PI is POSIX, not C++
+    const float radians = -_rotation * kRadiansPerDegree;
     const float c = std::cos(radians);
     const float s = std::sin(radians);
     const Vec2 anchorInPoints(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height);

@@ -89,7 +89,7 @@ std::string Application::getVersion() {
 }
 
 bool Application::openURL(const std::string& url) {
-    return os::startProcess({"xdg-open", url});
+    return os::openFolder(url); // the desktop's opener takes addresses too
 }
 
 int Application::run() {

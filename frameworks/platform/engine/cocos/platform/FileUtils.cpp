@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#ifndef _WIN32
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "base/Log.h"
 #include "base/xxtea.h"
@@ -40,19 +42,50 @@ std::string withTrailingSlash(std::string path) {
     return path;
 }
 
+namespace fs = std::filesystem;
+
+// Paths are UTF-8 on every system; the wide file calls of Windows need them said so.
+fs::file_type typeOf(const std::string& path) {
+    std::error_code ec;
+    return path.empty() ? fs::file_type::not_found : fs::status(fs::u8path(path), ec).type();
+}
+
 bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return typeOf(path) == fs::file_type::regular;
 }
 
 bool isFolder(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return typeOf(path) == fs::file_type::directory;
+}
+
+// How much of a path names its root, which exists without being made: "/" on POSIX; "/", "C:/" and
+// "//server/share/" on Windows.
+size_t rootLength(const std::string& path) {
+#ifdef _WIN32
+    const auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
+        size_t end = path.find_first_of("/\\", 2); // after the server
+        if (end != std::string::npos) {
+            end = path.find_first_of("/\\", end + 1); // after the share
+        }
+        return end == std::string::npos ? path.size() : end + 1;
+    }
+    if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+        return path.size() >= 3 && isSeparator(path[2]) ? 3 : 2;
+    }
+    return !path.empty() && isSeparator(path[0]) ? 1 : 0;
+#else
+    return !path.empty() && path[0] == '/' ? 1 : 0;
+#endif
 }
 
 // A large buffer filled once (an archive read whole) takes huge pages where the system allows them:
 // one page fault per 2 MiB instead of one per 4 KiB.
 void adviseHugePages(void* buffer, size_t length) {
+#ifdef _WIN32
+    (void)buffer; // large pages need a privilege there; ordinary pages it is
+    (void)length;
+#else
     constexpr size_t kHugePage = 2 * 1024 * 1024;
     constexpr uintptr_t kPage = 4096;
     if (length < kHugePage) {
@@ -61,18 +94,11 @@ void adviseHugePages(void* buffer, size_t length) {
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + kPage - 1) & ~(kPage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + length) & ~(kPage - 1);
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 std::string defaultWritablePath() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (dataHome && *dataHome) {
-        base = dataHome;
-    } else if (const char* home = std::getenv("HOME")) {
-        base = std::string(home) + "/.local/share";
-    } else {
-        base = "/tmp";
-    }
+    const std::string base = os::getDataHome();
     std::string name = os::getExecutablePath();
     const size_t slash = name.find_last_of('/');
     if (slash != std::string::npos) {
@@ -359,7 +385,9 @@ bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path) const {
-    return !path.empty() && path[0] == '/';
+    // Windows: a drive letter with its separator, a UNC name or a drive's root; POSIX: "/" first.
+    const size_t root = rootLength(path);
+    return root > 0 && (root != 2 || path[1] != ':');
 }
 
 bool FileUtils::createDirectory(const std::string& dirPath) const {
@@ -368,11 +396,12 @@ bool FileUtils::createDirectory(const std::string& dirPath) const {
         return false;
     }
     // Each missing folder from the top down; an existing one (made meanwhile by someone else) is fine.
-    size_t pos = path[0] == '/' ? 1 : 0;
-    while (pos != std::string::npos) {
+    size_t pos = rootLength(path);
+    while (pos != std::string::npos && pos < path.size()) {
         pos = path.find('/', pos);
         const std::string part = pos == std::string::npos ? path : path.substr(0, pos);
-        if (!part.empty() && !isFolder(part) && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::error_code ec;
+        if (!part.empty() && !isFolder(part) && !fs::create_directory(fs::u8path(part), ec) && !isFolder(part)) {
             return false;
         }
         if (pos != std::string::npos) {
@@ -383,7 +412,13 @@ bool FileUtils::createDirectory(const std::string& dirPath) const {
 }
 
 bool FileUtils::removeFile(const std::string& filepath) const {
-    return ::unlink(withForwardSlashes(filepath).c_str()) == 0;
+    // Files and links, never a folder.
+    const std::string path = withForwardSlashes(filepath);
+    if (path.empty() || os::pathKind(path) == os::PathKind::Directory) {
+        return false;
+    }
+    std::error_code ec;
+    return fs::remove(fs::u8path(path), ec);
 }
 
 bool FileUtils::renameFile(const std::string& path, const std::string& oldname,
@@ -398,7 +433,9 @@ bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& ne
     if (!isRegularFile(from)) {
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    std::error_code ec;
+    fs::rename(fs::u8path(from), fs::u8path(to), ec); // replaces an existing file, on Windows too
+    return !ec;
 }
 
 long FileUtils::getFileSize(const std::string& filepath) const {
@@ -406,11 +443,12 @@ long FileUtils::getFileSize(const std::string& filepath) const {
     if (!isAbsolutePath(full)) {
         full = searchFullPath(full);
     }
-    struct stat st {};
-    if (full.empty() || ::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!isRegularFile(full)) {
         return -1;
     }
-    return static_cast<long>(st.st_size);
+    std::error_code ec;
+    const auto size = fs::file_size(fs::u8path(full), ec);
+    return ec ? -1 : static_cast<long>(size);
 }
 
 std::string FileUtils::getFileExtension(const std::string& filePath) const {
@@ -429,8 +467,8 @@ std::string FileUtils::getFileExtension(const std::string& filePath) const {
 }
 
 std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
-    // The C library takes UTF-8 paths as they are here; "\\" separates folders as on Windows.
-    return withForwardSlashes(filenameUtf8);
+    // "\\" separates folders as on Windows; the system's narrow calls decide the text.
+    return os::narrowFilePath(withForwardSlashes(filenameUtf8));
 }
 
 void FileUtils::setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen) {

@@ -33,11 +33,14 @@ std::string headlessReason() {
     if (isOffscreenDriver(driver)) {
         return std::string("SDL_VIDEODRIVER is ") + driver;
     }
+#ifndef _WIN32
+    // Windows always has its desktop; here a display is named by the environment.
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) {
         return "no display (DISPLAY is not set)";
     }
+#endif
     return std::string();
 }
 

@@ -3,7 +3,7 @@
 local t = require("testlib")
 local check, eq = t.check, t.eq
 local work = os.getenv("TEST_WORK_DIR") .. "/"
-local writable = work .. "writable/"
+local writable = t.clientPath(work) .. "writable/" -- as the client names it
 
 for _, name in ipairs({"checkData", "loadImageByte", "cleanImageByte", "createSpriteWithBMPFile",
                        "createSpriteFrameWithBMPFile", "reSizeGivenFile", "containEmoji"}) do

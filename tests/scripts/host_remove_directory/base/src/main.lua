@@ -1,7 +1,11 @@
 -- removeDirectory: dot entries kept, a missing path, a symbolic link not followed.
 local t = require("testlib")
 local check = t.check
-local function exists(path) return os.execute("test -e '" .. path .. "' -o -L '" .. path .. "'") == 0 end
+local exists = t.exists
+-- A symbolic link made with the host's ln; a client under Wine cannot start it (nor could it see a
+-- Unix link as a link), so there the link cases are left out.
+local function link(target, name) return os.execute("ln -s '" .. target .. "' '" .. name .. "'") == 0 end
+local canLink = package.config:sub(1, 1) == "/"
 local function write(path, text)
     local f = assert(io.open(path, "wb"))
     f:write(text)
@@ -20,7 +24,7 @@ write(root .. "/.hidden", "h")
 write(root .. "/keep/.dot", "d")
 write(root .. "/keep/gone.txt", "g")
 write(work .. "/outside/precious.txt", "p")
-check(os.execute("ln -s '" .. work .. "/outside' '" .. root .. "/link'") == 0, "make link")
+check(not canLink or link(work .. "/outside", root .. "/link"), "make link")
 
 check(removeDirectory(root) == true, "removeDirectory result")
 check(not exists(root .. "/a.txt") and not exists(root .. "/sub"), "files and subfolders removed")
@@ -28,11 +32,13 @@ check(exists(root .. "/.hidden") and exists(root .. "/keep/.dot"), "dot entries 
 check(not exists(root .. "/keep/gone.txt"), "other entries beside a dot entry removed")
 check(not exists(root .. "/link"), "link removed")
 check(exists(work .. "/outside/precious.txt"), "link target untouched")
--- A link named with a trailing separator goes as a link too.
-check(os.execute("ln -s '" .. work .. "/outside' '" .. root .. "/link'") == 0, "make link again")
-check(removeDirectory(root .. "/link/") == true, "removeDirectory of link/")
-check(exists(work .. "/outside/precious.txt"), "link/ target untouched")
-check(not exists(root .. "/link"), "link/ removed")
+if canLink then
+    -- A link named with a trailing separator goes as a link too.
+    check(link(work .. "/outside", root .. "/link"), "make link again")
+    check(removeDirectory(root .. "/link/") == true, "removeDirectory of link/")
+    check(exists(work .. "/outside/precious.txt"), "link/ target untouched")
+    check(not exists(root .. "/link"), "link/ removed")
+end
 
 -- The current folder is the project folder before and after.
 local before = io.open("config.json")

@@ -90,7 +90,7 @@ check(select("#", nativeMessageBox("message", "title")) == 0, "nativeMessageBox"
 
 local dir = os.getenv("TEST_WORK_DIR") .. "/writable/made/a/b"
 check(createDirectory(dir) == true, "createDirectory")
-check(os.execute("test -d '" .. dir .. "'") == 0, "createDirectory made the folders")
+check(cc.FileUtils:getInstance():isDirectoryExist(dir), "createDirectory made the folders")
 check(select("#", createDirectory({})) == 0, "createDirectory of a table")
 
 t.done()

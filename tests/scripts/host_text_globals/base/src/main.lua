@@ -4,20 +4,14 @@ local check, eq = t.check, t.eq
 
 local function count(...) return select("#", ...) end
 
--- An independent reference: Python 3 reads the bytes from a file and prints what it computes.
+-- An independent reference: teardown.sh checks each digest recorded here with Python's hashlib (a
+-- client under Wine cannot start the host's Python itself).
 local work = os.getenv("TEST_WORK_DIR")
-local function python(program, input)
-    local path = work .. "/python_input"
-    local file = io.open(path, "wb")
-    file:write(input or "")
-    file:close()
-    local pipe = io.popen("python3 -c '" .. program .. "' '" .. path .. "'")
-    local out = pipe:read("*l")
-    pipe:close()
-    return out
-end
-local function hashlibMd5(bytes)
-    return python("import hashlib,sys; print(hashlib.md5(open(sys.argv[1],\"rb\").read()).hexdigest().upper())", bytes)
+local digests = {}
+local function recordMd5(bytes, digest)
+    check(type(digest) == "string", "md5 of " .. #bytes .. " bytes")
+    digests[#digests + 1] = bytes:gsub(".", function(c) return string.format("%02x", c:byte()) end) .. " "
+        .. tostring(digest) .. "\n"
 end
 
 for _, name in ipairs({ "GetMachineID", "copyToClipboard", "getStringFromClipBoard", "md5" }) do
@@ -31,10 +25,10 @@ eq(count(getStringFromClipBoard()), 0, "empty clipboard gives nothing")
 local long = string.rep("0123456789abcdef", 64) .. "tail"
 for _, text in ipairs({ "abc", "\228\184\173\230\150\135", long, string.rep("a", 55), string.rep("a", 64),
                         "\255\128\001" }) do
-    eq(md5(text), hashlibMd5(text), "md5 of " .. #text .. " bytes")
+    recordMd5(text, md5(text))
 end
-eq(md5(42), hashlibMd5("42"), "a number digests its text")
-eq(md5("ab\0cd"), hashlibMd5("ab"), "cut at the first zero byte")
+recordMd5("42", md5(42)) -- a number digests its text
+recordMd5("ab", md5("ab\0cd")) -- cut at the first zero byte
 eq(count(md5("")), 0, "empty text gives nothing")
 eq(count(md5("\0abc")), 0, "a text empty before its zero byte gives nothing")
 eq(count(md5({})), 0, "a table gives nothing")
@@ -49,19 +43,8 @@ eq(GetMachineID(), id, "same id twice")
 local first = io.open(work .. "/first_machine_id.txt", "rb")
 eq(id, first:read("*a"), "same id as the first run")
 first:close()
-local address = python([[import socket,sys
-for index, name in socket.if_nameindex():
-    base = "/sys/class/net/" + name + "/"
-    try:
-        flags = int(open(base + "flags").read(), 16); length = int(open(base + "addr_len").read())
-        address = open(base + "address").read().strip()
-    except OSError:
-        continue
-    if (flags & 8) == 0 and length == 6:
-        print(address.replace(":", "").upper()); break
-else:
-    print("")]])
-eq(id, hashlibMd5(address), "md5 of the adapter address " .. tostring(address))
+-- teardown.sh: the id is the MD5 of the first adapter's address digits.
+t.writeFile(work .. "/machine_id.txt", id)
 
 -- Clipboard, the process's own without a window.
 eq(copyToClipboard("hello"), true, "copy")
@@ -84,4 +67,5 @@ eq(getStringFromClipBoard(), "smile ?", "it arrives as the default character")
 eq(copyToClipboard(string.rep("x", 2000)), true, "copy 2000 characters")
 eq(getStringFromClipBoard(), string.rep("x", 1023), "1023 of them come back")
 
+t.writeFile(work .. "/md5_cases.txt", table.concat(digests))
 t.done()

@@ -19,14 +19,6 @@ check(select("#", readByDecrypt("values.plist", "greeting", "extra")) == 0, "thr
 check(select("#", saveByEncrypt("values.plist", "greeting")) == 0, "two arguments save nothing")
 check(readByDecrypt("values.plist", "greeting") == "hello", "value unchanged by the refused call")
 
--- An independent reader: Python's plistlib.
-local file = os.getenv("TEST_WORK_DIR") .. "/writable/values.plist"
-local expected = "{'cut': [0, 0, 0, 0, 98, 101], 'empty': [], 'greeting': [0, 0, 0, 0, 104, 101, 108, 108, 111], "
-    .. "'high': [0, 0, 0, 0, -1, -128, 122], 'number': [0, 0, 0, 0, 52, 50]}"
-local reader = io.popen("python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-    .. "print(dict(sorted(d.items())))\" '" .. file .. "'")
-local seen = reader:read("*l")
-reader:close()
-check(seen == expected, "plistlib reads " .. tostring(seen))
+-- teardown.sh reads the file with an independent reader: Python's plistlib.
 
 t.done()

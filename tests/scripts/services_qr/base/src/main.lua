@@ -2,11 +2,11 @@
 local t = require("testlib")
 local check, eq = t.check, t.eq
 
-local function decode(path)
-    local pipe = io.popen("zbarimg -q --raw --nodbus -Sbinary '" .. path .. "' 2>/dev/null")
-    local text = pipe:read("*a")
-    pipe:close()
-    return text
+-- Each saved symbol and the text it must read as, for teardown.sh to decode with zbarimg (a client
+-- under Wine cannot start the host's programs).
+local symbols = {}
+local function expectSymbol(path, text)
+    symbols[#symbols + 1] = path .. "\t" .. text .. "\n"
 end
 
 check(type(QrNode) == "table", "QrNode is a global class table")
@@ -59,17 +59,18 @@ local absolute = os.getenv("TEST_WORK_DIR") .. "/absolute.png"
 local absoluteShot
 t.waitFor(function() return saved and savedCut and shot end, function()
     eq(saved, writable .. "saved.png", "saved under the writable path")
-    eq(decode(saved), text, "saved symbol")
-    eq(decode(savedCut), "AB", "the text ends at its NUL byte")
+    expectSymbol(saved, text)
+    expectSymbol(savedCut, "AB") -- the text ends at its NUL byte
     eq(shot[1], true, "capture succeeded")
     eq(shot[2], writable .. "shot.png", "capture path")
-    eq(decode(shot[2]), text, "captured symbol")
+    expectSymbol(shot[2], text)
     captureScreenWithArea(area, absolute, function(ok, path) absoluteShot = { ok, path } end)
     t.waitFor(function() return absoluteShot end, function()
         eq(absoluteShot[1], true, "absolute capture succeeded")
         eq(absoluteShot[2], absolute, "an absolute name is used unchanged")
-        eq(decode(absolute), text, "captured symbol under the absolute name")
+        expectSymbol(absolute, text)
         check(not dropped, "the dropped request's handler is never called")
+        t.writeFile(os.getenv("TEST_WORK_DIR") .. "/symbols.txt", table.concat(symbols))
         t.done()
     end, 300, "the absolute capture")
 end, 300, "saves and the capture")

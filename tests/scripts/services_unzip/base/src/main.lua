@@ -19,13 +19,13 @@ local function handlerCount()
     return n
 end
 
--- Every path below root, relative to it, as a set.
-local function listing(root)
-    local found = {}
-    local p = io.popen("cd '" .. root .. "' && find . -mindepth 1")
-    for line in p:lines() do found[line:sub(3)] = true end
-    p:close()
-    return found
+-- What must be below root and nothing more, one path a line, for teardown.sh to compare with what
+-- is there (a client under Wine cannot start the host's find).
+local function expectListing(root, expected)
+    local paths = {}
+    for path in pairs(expected) do paths[#paths + 1] = path end
+    table.sort(paths)
+    t.writeFile(root .. ".expected", table.concat(paths, "\n") .. "\n")
 end
 
 local function checkCase(case, root)
@@ -39,9 +39,7 @@ local function checkCase(case, root)
         t.eq(#got, #want, case.name .. ": size of " .. file)
         t.check(got == want, case.name .. ": bytes of " .. file)
     end
-    local found = listing(root)
-    for path in pairs(found) do t.check(expected[path], case.name .. ": unexpected " .. path) end
-    for path in pairs(expected) do t.check(found[path], case.name .. ": missing " .. path) end
+    expectListing(root, expected)
 end
 
 -- Refused calls return nothing and take no handler id.
@@ -56,7 +54,7 @@ local results, pending, extractionIds = {}, #cases, {}
 local known = handlerIds()
 for _, case in ipairs(cases) do
     local root = work .. "/out/" .. case.name
-    os.execute("mkdir -p '" .. root .. "'")
+    t.check(createDirectory(root), case.name .. ": folder")
     local started = unZipAsync(case.archive, root .. "/dest", function(result, second)
         t.check(results[case.name] == nil, case.name .. ": a second result")
         results[case.name] = {result, second}

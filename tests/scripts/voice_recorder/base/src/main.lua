@@ -10,7 +10,7 @@ local function le32(n)
 end
 
 local work = os.getenv("TEST_WORK_DIR")
-local writable = work .. "/writable/"
+local writable = t.clientPath(work) .. "/writable/"
 t.giveUpAfter(60 * 60, "voice round trip")
 
 t.check(type(AudioRecorder) == "table", "AudioRecorder is a global class table")

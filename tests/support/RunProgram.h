@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+// Runs a program of the tests with these arguments, waits for it and gives its exit code (-1 when it
+// could not be run or did not exit). The arguments are the tests' own paths and options: on Windows
+// each is quoted whole, which holds for texts without quotes and without backslashes before the end.
+inline int RunProgram(const std::vector<std::string>& args) {
+#ifdef _WIN32
+    std::wstring line;
+    for (const std::string& arg : args) {
+        const int length = MultiByteToWideChar(CP_UTF8, 0, arg.data(), static_cast<int>(arg.size()), nullptr, 0);
+        std::wstring wide(static_cast<size_t>(length), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, arg.data(), static_cast<int>(arg.size()), &wide[0], length);
+        if (line.empty()) {
+            for (wchar_t& c : wide)
+                if (c == L'/') c = L'\\'; // the program's own path: CreateProcessW looks it up by "\\"
+        } else {
+            line += L' ';
+        }
+        line += L'"' + wide + L'"';
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    const bool got = GetExitCodeProcess(process.hProcess, &code) != 0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return got ? static_cast<int>(code) : -1;
+#else
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& arg : copy)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+#endif
+}

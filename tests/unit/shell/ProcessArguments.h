@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// This process's arguments, program first, as UTF-8.
+std::vector<std::string> processArguments();
