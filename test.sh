@@ -7,6 +7,14 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs=$(nproc)
 
+# The Windows client's libraries (built once from Debian's sources, then cached in
+# ~/.cache/client-windows-deps) build in the background while the Linux tests, which spend much of
+# their time waiting on sockets and timers, run.
+mkdir -p build
+scripts/windows-deps.sh x86_64 i686 >build/windows-deps.log 2>&1 &
+deps_pid=$!
+trap 'kill "$deps_pid" 2>/dev/null || true' EXIT
+
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -29,17 +37,17 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
 cmake --build build/fuzz -j "$jobs" --target fuzz_all
 FUZZ_BRIEF=1 FUZZ_JOBS="$jobs" tests/fuzz/run.sh 5
 
-# Windows: the same sources cross-built with mingw-w64 against libraries built from Debian's sources
-# (built once, then cached in ~/.cache/client-windows-deps). The x86_64 build's tests run under wine64,
-# headless, in a Wine prefix inside the build folder; the i686 build, which nothing here can run, is
-# compiled and linked, and its embedded Lua modules checked.
-scripts/windows-deps.sh x86_64 i686 >/dev/null
+# Windows: the same sources cross-built with mingw-w64 against those libraries. The x86_64 build's
+# tests run under wine64, headless, in a Wine prefix inside the build folder; the i686 build, which
+# nothing here can run, is compiled and linked (without optimisation: only that it builds is asked),
+# and its embedded Lua modules checked.
+wait "$deps_pid" || { cat build/windows-deps.log; echo "the Windows libraries did not build" >&2; exit 1; }
 cmake -S . -B build/win-x86_64 -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-x86_64.cmake >/dev/null
 cmake --build build/win-x86_64 -j "$jobs"
 # Wine starts slowly: run many at once.
 ctest --test-dir build/win-x86_64 --output-on-failure -j "$((jobs * 2))"
-cmake -S . -B build/win-i686 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build/win-i686 -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-i686.cmake >/dev/null
 cmake --build build/win-i686 -j "$jobs"
 ctest --test-dir build/win-i686 --output-on-failure -R '^chunks\.'
