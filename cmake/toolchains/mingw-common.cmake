@@ -9,8 +9,14 @@ set(CMAKE_C_COMPILER ${triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${triple}-windres)
 
-# Where scripts/windows-deps.sh installed the libraries built from Debian's sources.
-set(CLIENT_WINDOWS_DEPS "$ENV{HOME}/.cache/client-windows-deps/${CLIENT_WINDOWS_ARCH}-current"
+# Where scripts/windows-deps.sh installed the libraries built from Debian's sources (its root is
+# CLIENT_WINDOWS_DEPS_ROOT there too).
+if(DEFINED ENV{CLIENT_WINDOWS_DEPS_ROOT})
+  set(client_windows_deps_root "$ENV{CLIENT_WINDOWS_DEPS_ROOT}")
+else()
+  set(client_windows_deps_root "$ENV{HOME}/.cache/client-windows-deps")
+endif()
+set(CLIENT_WINDOWS_DEPS "${client_windows_deps_root}/${CLIENT_WINDOWS_ARCH}-current"
     CACHE PATH "Prefix of the Windows dependencies (scripts/windows-deps.sh)")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CLIENT_WINDOWS_DEPS)
 
