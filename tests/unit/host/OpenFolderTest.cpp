@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "AwaitFile.h"
 #include "TestEnv.h"
 #include "TestDir.h"
 #include "lua_host_globals.h"
@@ -20,14 +20,6 @@ extern "C" {
 
 namespace {
 
-// Waits until a started program has written path; false after a minute.
-bool waitForFile(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(std::filesystem::u8path(path)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return std::filesystem::exists(std::filesystem::u8path(path));
-}
-
 // Each argument reaches the program exactly as given: nothing splits, joins, unquotes or runs it (on
 // Windows the one command line is quoted for CommandLineToArgvW's rules).
 TEST(HostStartProcess, ArgumentsArriveExactlyAsGiven) {
@@ -40,11 +32,12 @@ TEST(HostStartProcess, ArgumentsArriveExactlyAsGiven) {
     std::vector<std::string> command = {std::string(TEST_BINARY_DIR) + "/bin/argv_echo", seen};
     command.insert(command.end(), args.begin(), args.end());
     ASSERT_TRUE(os::startProcess(command));
-    ASSERT_TRUE(waitForFile(seen)) << "the program was not started";
+    const std::optional<std::string> seenText = AwaitFile(seen);
+    ASSERT_TRUE(seenText) << "the program was not started";
     std::string expected = std::to_string(args.size()) + "\n";
     for (const std::string& arg : args)
         expected += arg + "\n";
-    EXPECT_EQ(dir.read("seen.txt"), expected);
+    EXPECT_EQ(*seenText, expected);
     EXPECT_FALSE(os::startProcess({"no-such-program-here"}));
     EXPECT_FALSE(os::startProcess({}));
 }
@@ -95,8 +88,9 @@ TEST(HostOpenFolder, PathReachesTheFileManagerAsOneArgument) {
     lua_close(L);
     SetTestEnv("PATH", savedPath);
 
-    ASSERT_TRUE(waitForFile(seen)) << "the file manager was not started";
-    EXPECT_EQ(dir.read("seen.txt"), "1\n" + folder + "\n");
+    const std::optional<std::string> seenText = AwaitFile(seen);
+    ASSERT_TRUE(seenText) << "the file manager was not started";
+    EXPECT_EQ(*seenText, "1\n" + folder + "\n");
 }
 #endif
 

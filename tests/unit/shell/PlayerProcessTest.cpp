@@ -2,14 +2,14 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "AwaitFile.h"
 #include "TestEnv.h"
 #include "PlayerMenuItem.h"
 #include "ProcessArguments.h"
@@ -45,12 +45,8 @@ namespace {
 // The arguments of the player started on folder (with its trailing "/"), once it has written them;
 // empty when none came within a minute.
 std::vector<std::string> awaitPlayerArguments(const std::string& folder) {
-    const std::string path = folder + "player_argv";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (access(path.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::vector<std::string> args;
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(AwaitFile(folder + "player_argv").value_or(""));
     for (std::string arg; std::getline(in, arg, '\0');)
         args.push_back(arg);
     return args;
