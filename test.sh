@@ -21,8 +21,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 # The window test needs a display; it brings its own Xvfb.
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-# Threaded tests: every suite whose name holds "Threaded".
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_SANITIZE=thread >/dev/null
+# Threaded tests: every suite whose name holds "Threaded" (only their sources are built).
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_SANITIZE=thread -DCLIENT_THREADED_TESTS_ONLY=ON >/dev/null
 targets=$(cmake --build build/tsan --target help | sed -n 's/^\(unit_[A-Za-z0-9_]*\):.*/\1/p' | tr '\n' ' ')
 if [ -n "$targets" ]; then
   cmake --build build/tsan -j "$jobs" --target $targets
@@ -39,15 +39,15 @@ FUZZ_BRIEF=1 FUZZ_JOBS="$jobs" tests/fuzz/run.sh 5
 
 # Windows: the same sources cross-built with mingw-w64 against those libraries. The x86_64 build's
 # tests run under wine64, headless, in a Wine prefix inside the build folder; the i686 build, which
-# nothing here can run, is compiled and linked (without optimisation: only that it builds is asked),
-# and its embedded Lua modules checked.
+# nothing here can run, is compiled and linked, and its embedded Lua modules checked. Both build
+# without optimisation or debug information (no build type), which keeps compiling and linking short.
 wait "$deps_pid" || { cat build/windows-deps.log; echo "the Windows libraries did not build" >&2; exit 1; }
-cmake -S . -B build/win-x86_64 -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B build/win-x86_64 -G Ninja -DCMAKE_BUILD_TYPE= \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-x86_64.cmake >/dev/null
 cmake --build build/win-x86_64 -j "$jobs"
 # Wine starts slowly: run many at once.
 ctest --test-dir build/win-x86_64 --output-on-failure -j "$((jobs * 2))"
-cmake -S . -B build/win-i686 -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B build/win-i686 -G Ninja -DCMAKE_BUILD_TYPE= \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-i686.cmake >/dev/null
 cmake --build build/win-i686 -j "$jobs"
 ctest --test-dir build/win-i686 --output-on-failure -R '^chunks\.'
