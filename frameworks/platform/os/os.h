@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,6 +137,13 @@ bool openFolder(const std::string& path);
 // without them they are 936 on POSIX and the system's own (GetACP, GetOEMCP) on Windows.
 unsigned int getAnsiCodePage();
 unsigned int getOemCodePage();
+
+// Converts text between character sets named as iconv names them ("GBK", "UTF-8", "UTF-16LE",
+// "CP936"...): iconv on POSIX, the code-page calls on Windows with iconv's rules (whole characters,
+// stop at the first invalid sequence or at a character the target lacks, no best-fit stand-ins). Fills
+// the whole output area with zeros first and converts as much as fits; 0 when all of the input was
+// converted, -1 otherwise. Any thread.
+int convertCharset(const char* from, const char* to, const char* in, size_t inLen, char* out, size_t outCap);
 
 // The 6-byte hardware address of the first network adapter that is not a loopback, in the system's
 // order of adapters; false when there is none.
