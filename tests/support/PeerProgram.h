@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "PublishedFile.h"
 
 // The shared frame of the test peers run as programs for script tests.
 
@@ -55,18 +56,10 @@ inline void WaitForStop(const StopSignals& stop) {
 }
 #endif
 
-// Writes the port to portFile (whole, under a temporary name first, so a reader never sees half a
-// number) and waits for a stop signal. The program's exit code.
+// Publishes the port as portFile (whole, so a reader never sees half a number) and waits for a stop
+// signal. The program's exit code.
 inline int WritePortAndWait(const char* portFile, unsigned port, const StopSignals& stop) {
-    const std::string temporary = std::string(portFile) + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return 1;
-    std::fprintf(file, "%u\n", port);
-    std::fclose(file);
-#ifdef _WIN32
-    std::remove(portFile); // rename does not replace a file there
-#endif
-    std::rename(temporary.c_str(), portFile);
+    if (!PublishFile(portFile, std::to_string(port) + "\n")) return 1;
     WaitForStop(stop);
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <filesystem>
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,9 +20,7 @@ inline int RunProgram(const std::vector<std::string>& args) {
 #ifdef _WIN32
     std::wstring line;
     for (const std::string& arg : args) {
-        const int length = MultiByteToWideChar(CP_UTF8, 0, arg.data(), static_cast<int>(arg.size()), nullptr, 0);
-        std::wstring wide(static_cast<size_t>(length), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, arg.data(), static_cast<int>(arg.size()), &wide[0], length);
+        std::wstring wide = std::filesystem::u8path(arg).wstring();
         if (line.empty()) {
             for (wchar_t& c : wide)
                 if (c == L'/') c = L'\\'; // the program's own path: CreateProcessW looks it up by "\\"

@@ -152,7 +152,8 @@ bool getFirstAdapterAddress(unsigned char address[6]);
 // ---- Clipboard ---------------------------------------------------------------------------------
 
 // Text on the clipboard, in UTF-8: the desktop's clipboard (SDL's on POSIX, Win32's on Windows) while
-// a window is shown on a display, a clipboard of this process otherwise. False when the clipboard cannot be written.
+// a window is shown on a display, a clipboard of this process otherwise. False when the clipboard
+// cannot be written.
 bool setClipboardText(const std::string& text);
 // False when the clipboard holds no text or cannot be read.
 bool getClipboardText(std::string* text);

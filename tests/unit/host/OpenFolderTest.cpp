@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "AwaitFile.h"
+#include "PublishedFile.h"
 #include "TestEnv.h"
 #include "TestDir.h"
 #include "lua_host_globals.h"

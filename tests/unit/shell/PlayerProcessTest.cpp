@@ -2,17 +2,15 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "AwaitFile.h"
 #include "TestEnv.h"
 #include "PlayerMenuItem.h"
 #include "ProcessArguments.h"
+#include "PublishedFile.h"
 #include "PlayerMenuServiceWin.h"
 #include "PlayerProtocol.h"
 #include "ProjectConfig.h"
@@ -31,12 +29,10 @@ namespace {
     for (size_t i = 1; i + 1 < args.size(); ++i) {
         const std::string& folder = args[i + 1];
         if (args[i] != "-workdir" || access((folder + "player_probe").c_str(), F_OK) != 0) continue;
-        {
-            std::ofstream out(folder + "player_argv.part", std::ios::binary);
-            for (size_t j = 1; j < args.size(); ++j)
-                out << args[j] << '\0';
-        }
-        std::rename((folder + "player_argv.part").c_str(), (folder + "player_argv").c_str());
+        std::string text;
+        for (size_t j = 1; j < args.size(); ++j)
+            text += args[j] + '\0';
+        PublishFile(folder + "player_argv", text);
         std::_Exit(0);
     }
     return false;

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <shellapi.h>
+
+#include <filesystem>
 #else
 #include <fstream>
 #endif
@@ -13,13 +15,8 @@ std::vector<std::string> processArguments() {
 #ifdef _WIN32
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 0; i < count; ++i) {
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<size_t>(length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &arg[0], length, nullptr, nullptr);
-        arg.resize(arg.size() - 1);
-        args.push_back(arg);
-    }
+    for (int i = 0; i < count; ++i)
+        args.push_back(std::filesystem::path(wide[i]).u8string());
     LocalFree(wide);
 #else
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
