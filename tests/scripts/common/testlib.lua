@@ -38,6 +38,20 @@ local function scheduler()
     return cc.Director:getInstance():getScheduler()
 end
 
+-- The ids of the script handlers the engine holds (the registry's handler table), as a set.
+function M.handlerIds()
+    local ids = {}
+    for id in pairs(debug.getregistry()["toluafix_refid_function_mapping"] or {}) do ids[id] = true end
+    return ids
+end
+
+-- How many script handlers the engine holds.
+function M.handlerCount()
+    local n = 0
+    for _ in pairs(M.handlerIds()) do n = n + 1 end
+    return n
+end
+
 -- Calls fn once a frame with the frame number (1, 2, ...) until fn returns true.
 function M.everyFrame(fn)
     local frame = 0

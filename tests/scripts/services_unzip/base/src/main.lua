@@ -7,17 +7,7 @@ local cases = dofile(work .. "/archives/cases.lua")
 
 local readFile = t.readFile
 
-local function handlerIds()
-    local ids = {}
-    for id in pairs(debug.getregistry()["toluafix_refid_function_mapping"]) do ids[id] = true end
-    return ids
-end
-
-local function handlerCount()
-    local n = 0
-    for _ in pairs(handlerIds()) do n = n + 1 end
-    return n
-end
+local handlerIds, handlerCount = t.handlerIds, t.handlerCount
 
 -- What must be below root and nothing more, one path a line, for teardown.sh to compare with what
 -- is there (a client under Wine cannot start the host's find).
