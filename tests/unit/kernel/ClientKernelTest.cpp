@@ -79,6 +79,17 @@ class ClientKernel : public ::testing::Test {
         return text;
     }
 
+    // How many handler ids the Lua state holds.
+    static int HandlerCount() {
+        Run("local n = 0 for _ in pairs(debug.getregistry().toluafix_refid_function_mapping) do n = n + 1 end "
+            "result = n");
+        lua_State* L = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+        lua_getglobal(L, "result");
+        const int count = static_cast<int>(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+        return count;
+    }
+
     void Drain() {
         for (int i = 0; i < 16; ++i)
             m_bridge.PumpKernel(0);
@@ -170,6 +181,23 @@ TEST_F(ClientKernel, ExtractionHandlerIsReleasedAfterItsMessage) {
     EXPECT_EQ(Calls(), "") << "a released id calls nothing";
 }
 
+// A socket service's note after its last event lets its handler go: the events before the note reach
+// the handler, nothing reaches it afterwards.
+TEST_F(ClientKernel, SocketHandlerIsReleasedByItsDoneNote) {
+    ITulvanKernel* kernel = GetTulvanKernel();
+    const uint32_t id = uint32_t(m_cmdHandler);
+    kernel->PushMessage(kMsgSocketData, id, 4, 5, nullptr, 0);
+    kernel->PushMessage(kMsgHandlerDone, id, 0, 0, nullptr, 0);
+    kernel->PushMessage(kMsgSocketData, id, 4, 6, nullptr, 0);
+    for (int frame = 0; frame < 3; ++frame)
+        m_bridge.PumpKernel(0);
+    EXPECT_EQ(Calls(), "4,5 len=0 cur=0 bytes= read=nil") << "the note calls nothing, and nothing follows it";
+    lua_State* L = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    toluafix_get_function_by_refid(L, m_cmdHandler);
+    EXPECT_TRUE(lua_isnil(L, -1)) << "the handler id still names its function";
+    lua_pop(L, 1);
+}
+
 // The kernel's log lines, to see a service reach the release list.
 struct LogLines : ILog {
     void Log(const char* text) override { lines.emplace_back(text); }
@@ -191,6 +219,7 @@ TEST_F(ClientKernel, ScriptSocketReleasesOnceAndFreesANeverConnectedService) {
     GetTulvanKernel()->SetLog(&log);
     for (const char* sequence : sequences) {
         log.lines.clear();
+        const int handlers = HandlerCount();
         std::string code = std::string("local s = CClientSocket:createSocket(function() end); ") + sequence;
         EXPECT_EQ(Run(code.c_str()), 0) << sequence;
         cocos2d::AutoreleasePool::getInstance()->clear();
@@ -198,6 +227,7 @@ TEST_F(ClientKernel, ScriptSocketReleasesOnceAndFreesANeverConnectedService) {
         m_bridge.PumpKernel(0);
         EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "didnot delete cash"), 0)
             << sequence << ": the service is destroyed on the next frame";
+        EXPECT_EQ(HandlerCount(), handlers) << sequence << ": the socket's handler is let go with its service";
     }
     GetTulvanKernel()->SetLog(nullptr);
 }

@@ -85,10 +85,13 @@ class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, pub
         cocos2d::AutoreleasePool::getInstance()->clear();
     }
 
+    // Events for the script go to m_messages, the notes that a handler is done with to m_notes; m_kinds
+    // keeps the order of both.
     void OnMessage(KernelMessage* m) override {
-        m_messages.push_back(
-            {m->id, m->kind, m->mainCmd, m->subCmd,
-             m->data ? std::vector<uint8_t>(m->data, m->data + m->length) : std::vector<uint8_t>{}});
+        m_kinds.push_back(m->kind);
+        Delivered delivered{m->id, m->kind, m->mainCmd, m->subCmd,
+                            m->data ? std::vector<uint8_t>(m->data, m->data + m->length) : std::vector<uint8_t>{}};
+        (m->kind == kMsgHandlerDone ? m_notes : m_messages).push_back(std::move(delivered));
     }
 
     void Log(const char* text) override {
@@ -147,6 +150,8 @@ class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, pub
     std::atomic<bool> m_destroyed{false};
     ProbeService* m_service = nullptr;
     std::vector<Delivered> m_messages;
+    std::vector<Delivered> m_notes;
+    std::vector<uint32_t> m_kinds;
     std::mutex m_logMutex;
     std::vector<std::string> m_lines;
     std::atomic<int> m_failures{0};
@@ -492,6 +497,58 @@ TEST_F(SocketServiceThreaded, ConnectRefusesBadHostsAndStates) {
 } // namespace
 
 namespace {
+
+// However a service ends, the note that its handler is done with comes once, with its id, behind
+// every event it posted; the note may come while the script still holds the ended service.
+TEST_F(SocketServiceThreaded, HandlerDoneNoteComesOnceAfterTheLastEvent) {
+    RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"never connected", [] {}},
+        {"closed after data",
+         [this] {
+             ConnectAndGreet();
+             ASSERT_TRUE(m_server.SendPacket(7, 8, {1}));
+             ASSERT_TRUE(Pump([this] { return m_messages.size() == 1; }));
+         }},
+        {"ended by the server",
+         [this] {
+             ConnectAndGreet();
+             ASSERT_TRUE(m_server.SendPacket(9, 9, {}));
+             ASSERT_TRUE(Pump([this] { return m_messages.size() == 1; }));
+             m_server.CloseClient();
+             ASSERT_TRUE(Pump([this] { return m_failures == 1 && !m_notes.empty(); }));
+             EXPECT_FALSE(m_destroyed) << "the ended service waits for its close";
+         }},
+        {"refused",
+         [&] {
+             ASSERT_TRUE(m_service->Connect("127.0.0.1", refusing.port(), nullptr));
+             ASSERT_TRUE(Pump([this] { return m_failures == 1 && !m_notes.empty(); }));
+         }},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) {
+            m_destroyed = false;
+            m_service = new ProbeService(&m_kernel, m_clock.Function(), &m_destroyed);
+        }
+        m_messages.clear();
+        m_notes.clear();
+        m_kinds.clear();
+        m_failures = 0;
+        c.run();
+        if (HasFatalFailure()) return;
+        m_service->Close();
+        ASSERT_TRUE(Pump([this] { return m_destroyed && !m_notes.empty(); })) << c.name;
+        Pump([] { return true; });
+        ASSERT_EQ(m_notes.size(), 1u) << c.name;
+        EXPECT_EQ(m_notes[0].id, uint32_t(kId)) << c.name;
+        EXPECT_EQ(m_kinds.back(), uint32_t(kMsgHandlerDone)) << c.name << ": the note comes last";
+    }
+}
 
 TEST_F(SocketServiceThreaded, NeverConnectedServiceIsReleasedAfterClose) {
     m_service->SetHeartbeatKeep(true);

@@ -30,6 +30,9 @@ void CClientKernel::OnMessage(KernelMessage* message) {
     case kMsgUnzip:
         OnAssetResult(*message);
         break;
+    case kMsgHandlerDone:
+        ReleaseHandler(message->id);
+        break;
     default:
         break;
     }

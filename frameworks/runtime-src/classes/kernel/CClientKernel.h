@@ -13,7 +13,8 @@ class CCmd_Data;
 // The main-thread receiver of kernel messages: once a frame it has the kernel dispatch one message
 // and turns it into a call of the Lua handler that the message names. Also the kernel's log sink,
 // which discards every line. Handlers are called through the caller the Lua bindings install; without
-// one, messages are dropped.
+// one, messages are dropped. A handler is forgotten after its last message: a transfer's final report,
+// or the note a socket service posts behind its last event.
 class CClientKernel : public cocos2d::Node, public IMessageRespon, public ILog {
   public:
     CClientKernel() = default;

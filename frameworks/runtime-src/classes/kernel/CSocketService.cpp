@@ -115,7 +115,7 @@ void CSocketService::Close() {
     // A service that never connected has no run to hand it over; without this it would be lost.
     if (!m_pSocket && !m_bRunning && m_pMsgHandler && !m_bHandedOver) {
         m_bHandedOver = true;
-        m_pMsgHandler->PushRelease(this);
+        HandOver();
     }
 }
 
@@ -242,11 +242,17 @@ void CSocketService::OnRunEnd() {
             m_pSocket->OnEventSocketClose();
         }
         // The last touch of this object by the receive thread: the kernel may destroy it from here on.
-        m_pMsgHandler->PushRelease(this);
+        HandOver();
     } else {
         m_bAlive = false;
         CanRelease();
     }
+}
+
+void CSocketService::HandOver() {
+    // A run happens once and a closed service never connects: nothing is posted for this id afterwards.
+    if (m_nId != 0) m_pMsgHandler->PushMessage(kMsgHandlerDone, static_cast<uint32_t>(m_nId), 0, 0, nullptr, 0);
+    m_pMsgHandler->PushRelease(this);
 }
 
 void CSocketService::NotifyConnectionFailed() {

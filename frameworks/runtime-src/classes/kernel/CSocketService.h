@@ -57,6 +57,9 @@ class CSocketService : public IObj, public ISocketServer {
     void Run();
     void Loop();
     void OnRunEnd();
+    // Gives the service to the kernel's release list once it will post nothing more; before that it
+    // posts the note that its handler is done with, behind every event it posted.
+    void HandOver();
     // Frames, encodes and writes one packet under the send lock.
     bool SendPacket(uint16_t mainCmd, uint16_t subCmd, const void* data, uint16_t length);
     static void NotifyConnectionFailed();

@@ -10,6 +10,9 @@ enum KernelMessageKind : uint16_t {
     kMsgSocketStatus = 4,
     kMsgDownload = 5,
     kMsgUnzip = 6,
+    // The client's own note, outside the kinds above: the handler that id names gets no further
+    // message (a socket service posts it once, after its last event), so the bridge forgets it.
+    kMsgHandlerDone = 0x100,
 };
 
 // One queued kernel event. The kernel allocates it with a copy of the posted bytes and frees both

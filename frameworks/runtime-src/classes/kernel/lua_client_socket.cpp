@@ -9,6 +9,7 @@
 #include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
 #include "LuaEngine.h"
+#include "tolua_fix.h"
 
 using cocos2d::CClientSocket;
 using cocos2d::CCmd_Data;
@@ -32,7 +33,7 @@ int toInt(lua_State* L, int lo) {
 
 int l_createSocket(lua_State* L) {
     if (lua_gettop(L) != 2 || lua_type(L, 2) != LUA_TFUNCTION) return 0;
-    int handler = toluafix_ref_function(L, 2, 0);
+    const int handler = toluafix_ref_function(L, 2, 0);
     CClientSocket* socket = nullptr;
     LuaNativeFault fault;
     LuaNativeOutcome outcome = luaBindingRunNative(
@@ -43,6 +44,9 @@ int l_createSocket(lua_State* L) {
             return true;
         },
         fault);
+    // The handler belongs to the socket's service, which lets it go after its last event; without a
+    // service nothing will ever call it.
+    if (outcome != LuaNativeOutcome::Ok || !socket || !socket->IsAlive()) toluafix_remove_function_by_refid(L, handler);
     if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "createSocket", fault);
     if (!socket) return 0;
     object_to_luaval<CClientSocket>(L, kType, socket);
