@@ -176,7 +176,7 @@ void NewPathManager::LoadSinglePhasePathFiles(const std::vector<std::string>& fi
     LoadFiles(Table::SinglePhase, fileNames, progress, done);
 }
 
-void NewPathManager::ThreadLoad(Table table, const std::vector<std::string>& fileNames, ProgressCallback progress,
+bool NewPathManager::ThreadLoad(Table table, const std::vector<std::string>& fileNames, ProgressCallback progress,
                                 DoneCallback done) {
     auto* task = new PathLoadTask{this,
                                   cocos2d::Director::getInstance()->getScheduler(),
@@ -190,6 +190,7 @@ void NewPathManager::ThreadLoad(Table table, const std::vector<std::string>& fil
     }
     try {
         std::thread(&NewPathManager::RunLoadTask, task).detach();
+        return true;
     } catch (const std::system_error& error) {
         delete task;
         {
@@ -198,6 +199,7 @@ void NewPathManager::ThreadLoad(Table table, const std::vector<std::string>& fil
             m_loadsEnded.notify_all();
         }
         cocos2d::log("NewPathManager: cannot start a path-loading thread: %s", error.what());
+        return false;
     }
 }
 
@@ -224,19 +226,19 @@ void NewPathManager::RunLoadTask(PathLoadTask* task) {
     manager->m_loadsEnded.notify_all();
 }
 
-void NewPathManager::ThreadLoadMutiPhasePathFiles(const std::vector<std::string>& fileNames,
+bool NewPathManager::ThreadLoadMutiPhasePathFiles(const std::vector<std::string>& fileNames,
                                                   ProgressCallback progress, DoneCallback done) {
-    ThreadLoad(Table::MutiPhase, fileNames, std::move(progress), std::move(done));
+    return ThreadLoad(Table::MutiPhase, fileNames, std::move(progress), std::move(done));
 }
 
-void NewPathManager::ThreadLoadSinglePhaseGroupPathFiles(const std::vector<std::string>& fileNames,
+bool NewPathManager::ThreadLoadSinglePhaseGroupPathFiles(const std::vector<std::string>& fileNames,
                                                          ProgressCallback progress, DoneCallback done) {
-    ThreadLoad(Table::SinglePhaseGroup, fileNames, std::move(progress), std::move(done));
+    return ThreadLoad(Table::SinglePhaseGroup, fileNames, std::move(progress), std::move(done));
 }
 
-void NewPathManager::ThreadLoadSinglePhasePathFiles(const std::vector<std::string>& fileNames,
+bool NewPathManager::ThreadLoadSinglePhasePathFiles(const std::vector<std::string>& fileNames,
                                                     ProgressCallback progress, DoneCallback done) {
-    ThreadLoad(Table::SinglePhase, fileNames, std::move(progress), std::move(done));
+    return ThreadLoad(Table::SinglePhase, fileNames, std::move(progress), std::move(done));
 }
 
 void NewPathManager::clearPathFile() {

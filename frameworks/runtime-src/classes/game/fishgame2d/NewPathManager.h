@@ -52,12 +52,13 @@ public:
                                   const DoneCallback& done);
 
     // Load the list on a worker thread and return at once. progress and done (either may be empty) run
-    // on the main thread, posted through the scheduler after each file and after the last one.
-    void ThreadLoadMutiPhasePathFiles(const std::vector<std::string>& fileNames, ProgressCallback progress,
+    // on the main thread, posted through the scheduler after each file and after the last one. False
+    // when no thread could be started: then neither is ever called.
+    bool ThreadLoadMutiPhasePathFiles(const std::vector<std::string>& fileNames, ProgressCallback progress,
                                       DoneCallback done);
-    void ThreadLoadSinglePhaseGroupPathFiles(const std::vector<std::string>& fileNames,
+    bool ThreadLoadSinglePhaseGroupPathFiles(const std::vector<std::string>& fileNames,
                                              ProgressCallback progress, DoneCallback done);
-    void ThreadLoadSinglePhasePathFiles(const std::vector<std::string>& fileNames, ProgressCallback progress,
+    bool ThreadLoadSinglePhasePathFiles(const std::vector<std::string>& fileNames, ProgressCallback progress,
                                         DoneCallback done);
 
     void clearPathFile();
@@ -88,7 +89,7 @@ private:
     void LoadFile(Table table, const std::string& fileName);
     void LoadFiles(Table table, const std::vector<std::string>& fileNames, const ProgressCallback& progress,
                    const DoneCallback& done);
-    void ThreadLoad(Table table, const std::vector<std::string>& fileNames, ProgressCallback progress,
+    bool ThreadLoad(Table table, const std::vector<std::string>& fileNames, ProgressCallback progress,
                     DoneCallback done);
     static void RunLoadTask(PathLoadTask* task);
     // The point list that (type, pathId, index) chooses, or null; the caller holds m_tablesMutex.

@@ -18,6 +18,7 @@
 #include "LuaEngine.h"
 #include "MathAide.h"
 #include "NewPathManager.h"
+#include "tolua_fix.h"
 
 using game::fishgame2d::MathAide;
 using game::fishgame2d::NewPathManager;
@@ -42,6 +43,7 @@ void OnLoadProgress(int loaded, int total, int handler) {
     stack->clean();
 }
 
+// The completion is the load's last report: its handler is let go after it.
 void OnLoadDone(int handler) {
     if (handler == 0) return;
     cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
@@ -50,6 +52,7 @@ void OnLoadDone(int handler) {
     stack->pushBoolean(true);
     stack->executeFunctionByHandler(handler, 3);
     stack->clean();
+    stack->removeScriptHandler(handler);
 }
 
 // ---- game.NewPathManager ----
@@ -67,7 +70,7 @@ void OnLoadDone(int handler) {
 using LoadOne = void (NewPathManager::*)(const std::string&);
 using LoadList = void (NewPathManager::*)(const std::vector<std::string>&, const NewPathManager::ProgressCallback&,
                                           const NewPathManager::DoneCallback&);
-using ThreadLoadList = void (NewPathManager::*)(const std::vector<std::string>&, NewPathManager::ProgressCallback,
+using ThreadLoadList = bool (NewPathManager::*)(const std::vector<std::string>&, NewPathManager::ProgressCallback,
                                                 NewPathManager::DoneCallback);
 
 int BindLoadOne(lua_State* L, const char* kName, const char* kFunction, LoadOne load) {
@@ -109,13 +112,15 @@ int BindLoadList(lua_State* L, const char* kName, const char* kFunction, LoadLis
 int BindThreadLoadList(lua_State* L, const char* kName, const char* kFunction, ThreadLoadList load) {
     CHECK_COUNT(LUA_BINDING_ERR_ARG_COUNT, 2);
     SELF_OR_RAISE(cobj);
+    int handler = 0;
+    bool started = false;
     LuaNativeFault fault;
     const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
             std::vector<std::string> fileNames;
             const bool converted = luaval_to_std_vector_string(L, 2, &fileNames, kFunction);
-            // The handler id is taken before the table's conversion is looked at; it is never released.
-            const int handler = toluafix_ref_function(L, 3, 0);
+            // The handler id is taken before the table's conversion is looked at.
+            handler = toluafix_ref_function(L, 3, 0);
             if (!converted) return false;
             NewPathManager::ProgressCallback progress;
             NewPathManager::DoneCallback done;
@@ -123,10 +128,12 @@ int BindThreadLoadList(lua_State* L, const char* kName, const char* kFunction, T
                 progress = [handler](int loaded, int total) { OnLoadProgress(loaded, total, handler); };
                 done = [handler] { OnLoadDone(handler); };
             }
-            (cobj->*load)(fileNames, std::move(progress), std::move(done));
+            started = (cobj->*load)(fileNames, std::move(progress), std::move(done));
             return true;
         },
         fault);
+    // A load that never started never reports: nothing will call its handler.
+    if (!started && handler != 0) toluafix_remove_function_by_refid(L, handler);
     if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, kFunction, fault);
     return ReturnFirst(L);
 }

@@ -4,7 +4,7 @@
 local t = require("testlib")
 local check, eq = t.check, t.eq
 
-t.giveUpAfter(900, "fish_game_module")
+t.giveUpAfter(9000, "fish_game_module")
 
 local function raises(expected, f, ...)
     local ok, message = pcall(f, ...)
@@ -126,6 +126,34 @@ mgr:SetScreen(960, 640)
 local pathLength = 30
 local files = {}
 for i = 1, 2 do files[i] = write((200 + i) .. ".bin", points(ramp(pathLength, i * 100))) end
+
+-- A load's handler is let go after its last report, a refused load's at once: after 1,000 loads and
+-- 1,000 refused ones with each loader the engine holds as many handlers as before.
+local function loadHandlersAreLetGo()
+    local pending = {}
+    for _, load in ipairs({mgr.ThreadLoadMutiPhasePathFiles, mgr.ThreadLoadSinglePhaseGroupPathFiles,
+                           mgr.ThreadLoadSinglePhasePathFiles}) do
+        for _ = 1, 1000 do pending[#pending + 1] = load end
+    end
+    local before, issued, finished = nil, 0, 0
+    t.waitFor(function()
+        -- Counted in the waiter's first frame, with the waiter itself among the handlers.
+        before = before or t.handlerCount()
+        -- A hundred a frame: the threads come and go in small numbers.
+        for _ = 1, math.min(100, #pending - issued) do
+            issued = issued + 1
+            local load = pending[issued]
+            load(mgr, {files[1]}, function(_, _, done) finished = finished + (done and 1 or 0) end)
+            check(not pcall(load, mgr, "not a table", function() t.fail("handler of a refused load") end),
+                "a refused load raises")
+        end
+        return finished == #pending
+    end, function()
+        eq(t.handlerCount(), before, "handlers held after the loads")
+        t.done()
+    end, 6000, "the loads to finish")
+end
+
 local reports, otherReports = {}, {}
 mgr:ThreadLoadMutiPhasePathFiles(files, function(loaded, total, finished)
     reports[#reports + 1] = loaded .. "/" .. total .. (finished and " done" or "")
@@ -151,7 +179,7 @@ t.waitFor(function() return reports[#reports] == "0/0 done" and otherReports[1] 
         end
         eq(node:getPositionX(), -1, "past its path the fish is left alone")
         node:release()
-        t.done()
+        loadHandlersAreLetGo()
         return true
     end)
 end, 600, "the threaded loads")
