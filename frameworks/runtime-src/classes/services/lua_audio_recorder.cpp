@@ -95,13 +95,14 @@ int l_saveRecordFile(lua_State* L) {
     return runNative(L, "AudioRecorder:saveRecordFile", [&] {
         AudioRecorder::SavedRecord saved;
         if (!recorder->saveRecordFile(cmd, &saved)) return;
-        // A new handler id at every call; never released.
+        // A new handler id at every call, for its one call: let go right after it.
         const int handler = toluafix_ref_function(L, 3, 0);
         cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
         stack->pushInt(static_cast<int32_t>(saved.a));
         stack->pushInt(static_cast<int32_t>(saved.b));
         stack->pushString(saved.path.c_str(), static_cast<int>(saved.path.size()));
         stack->executeFunctionByHandler(handler, 3);
+        stack->removeScriptHandler(handler);
     });
 }
 
@@ -111,13 +112,20 @@ int l_setFinishCallBack(lua_State* L) {
     const int audioId = static_cast<int>(lua_tointeger(L, 2));
     const int handler = toluafix_ref_function(L, 3, 0);
     return runNative(L, "AudioRecorder:setFinishCallBack", [&] {
-        cocos2d::experimental::AudioEngine::setFinishCallback(
-            audioId, [handler](int id, const std::string& path) {
-                cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
-                stack->pushInt(id);
-                stack->pushString(path.c_str(), static_cast<int>(path.size()));
-                stack->executeFunctionByHandler(handler, 2);
-            });
+        using cocos2d::experimental::AudioEngine;
+        // The engine keeps the callable only for a sound that is playing, and calls it once, at its
+        // end: the handler is let go after that call, or at once when nothing will call it.
+        if (AudioEngine::getState(audioId) != cocos2d::experimental::AudioState::PLAYING) {
+            cocos2d::LuaEngine::getInstance()->removeScriptHandler(handler);
+            return;
+        }
+        AudioEngine::setFinishCallback(audioId, [handler](int id, const std::string& path) {
+            cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
+            stack->pushInt(id);
+            stack->pushString(path.c_str(), static_cast<int>(path.size()));
+            stack->executeFunctionByHandler(handler, 2);
+            stack->removeScriptHandler(handler);
+        });
     });
 }
 

@@ -121,6 +121,38 @@ t.waitFor(function() return echoed and saved end, function()
         t.eq(names[30], writable .. "audio1.mp3", "the 31st file is numbered 1 again")
         t.eq(readFile(writable .. "audio1.mp3"), le32(31), "the 31st record replaced the first file")
         t.eq(readFile(writable .. "audio0.mp3"), le32(30), "the 30th record")
-        t.afterFrames(5, t.done)
+
+        -- A handler is let go after its one call, or at once when nothing will call it: 1,000 saves,
+        -- 1,000 refused saves (which take none) and 1,000 finish handlers for a sound that has
+        -- ended leave the engine holding as many handlers as before.
+        local before = t.handlerCount()
+        for i = 1, 1000 do
+            local cmd = CCmd_Data:create(12 + 4)
+            cmd:pushdword(i) cmd:pushdword(0) cmd:pushdword(4) cmd:pushByteData(le32(i))
+            cmd:resetread()
+            local calls = 0
+            recorder:saveRecordFile(cmd, function() calls = calls + 1 end)
+            t.eq(calls, 1, "a save calls its handler")
+            recorder:saveRecordFile(CCmd_Data:create(0), function() t.fail("a refused save called its handler") end)
+            recorder:setFinishCallBack(id, function() t.fail("an ended sound ended again") end)
+        end
+        t.eq(t.handlerCount(), before, "handlers held after the saves")
+
+        -- 1,000 sounds, each with its finish handler: let go after the end.
+        local voicePath, ends = writable .. "rec/record.mp3", 0
+        before = nil
+        t.waitFor(function()
+            if not before then
+                -- Counted in the waiter's first frame, with the waiter itself among the handlers.
+                before = t.handlerCount()
+                for _ = 1, 1000 do
+                    recorder:setFinishCallBack(engine:play2d(voicePath), function() ends = ends + 1 end)
+                end
+            end
+            return ends == 1000
+        end, function()
+            t.eq(t.handlerCount(), before, "handlers held after the sounds' ends")
+            t.afterFrames(5, t.done)
+        end, 60 * 10, "the sounds' ends")
     end, 60 * 10, "the end of playback")
 end, 60 * 50, "the voice to come back")
