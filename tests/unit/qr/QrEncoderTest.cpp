@@ -109,6 +109,7 @@ TEST(QrEncoderTest, SegmentationOfTheEdgeCases) {
         std::vector<Segment> segments;
         int bits;
     };
+    const std::string han = "\xE6\xB1\x89"; // U+6C49: its last byte pairs with a following letter
     const Case cases[] = {
         {"ABC123", {{QrEncoder::Alphanumeric, 6}}, 46},
         {"1234567890AB", {{QrEncoder::Numeric, 10}, {QrEncoder::Alphanumeric, 2}}, 72},
@@ -116,8 +117,6 @@ TEST(QrEncoderTest, SegmentationOfTheEdgeCases) {
         {"HELLO WORLD", {{QrEncoder::Alphanumeric, 11}}, 74},
         // Shift-JIS Kanji 0x935F and 0xE4AA (values 0xD9F and 0x1AAA): one Kanji segment.
         {"\x93\x5F\xE4\xAA", {{QrEncoder::Kanji, 4}}, 38},
-        // UTF-8 of two Chinese characters: Kanji, byte, Kanji, byte, merged into one byte segment.
-        {"\xE4\xB8\xAD\xE6\x96\x87", {{QrEncoder::Byte, 6}}, 60},
         // A last byte never starts a Kanji character.
         {"\x93", {{QrEncoder::Byte, 1}}, 20},
         // Past the second-byte limits after 0x9F and 0xEB: no Kanji.
@@ -125,6 +124,17 @@ TEST(QrEncoderTest, SegmentationOfTheEdgeCases) {
         {"\xEB\xC0", {{QrEncoder::Byte, 2}}, 28},
         {"\x9F\xFC", {{QrEncoder::Kanji, 2}}, 25},
         {"\xEB\xBF", {{QrEncoder::Kanji, 2}}, 25},
+        // UTF-8 in which a byte pair would read as a Shift-JIS Kanji character: bytes only, after the 12
+        // bits of ECI 26 (UTF-8). Other modes still serve its ASCII.
+        {han + "b", {{QrEncoder::Byte, 4}}, 12 + 4 + 8 + 32},
+        {"\xE4\xB8\x81" "a", {{QrEncoder::Byte, 4}}, 12 + 4 + 8 + 32},
+        {"\xE4\xB8\xAD\xE6\x96\x87", {{QrEncoder::Byte, 6}}, 12 + 4 + 8 + 48},
+        {"Gr\xC3\xBC\xC3\x9F" "e", {{QrEncoder::Byte, 7}}, 12 + 4 + 8 + 56},
+        {han + " 12345678901234", {{QrEncoder::Byte, 4}, {QrEncoder::Numeric, 14}}, 12 + 44 + 61},
+        {han + "b" + han + "b" + han + "b", {{QrEncoder::Byte, 12}}, 12 + 4 + 8 + 96},
+        // One stray byte more and the text is no UTF-8: Kanji characters as before, no designator.
+        {han + "b" + han + "b" + han + "b\xFF", {{QrEncoder::Kanji, 12}, {QrEncoder::Byte, 1}},
+         4 + 8 + 78 + 20},
     };
     auto encoder = newEncoder();
     for (const Case& c : cases) {
