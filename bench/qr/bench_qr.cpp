@@ -26,6 +26,19 @@ std::string words(size_t length) {
     return text;
 }
 
+// Chinese characters with the odd digit, in UTF-8: bytes marked UTF-8 for ours, byte mode for both.
+std::string chinese(size_t length) {
+    static const char* const kUnits[] = {"\xE4\xB8\xAD", "\xE6\x96\x87", "\xE6\xB1\x89", "\xE5\xAD\x97",
+                                         "\xE4\xB8\x81", "\xE4\xBA\x8C", "\xE7\xBB\xB4", "7"};
+    std::string text;
+    unsigned state = 54321;
+    while (text.size() + 3 <= length) {
+        state = state * 1103515245u + 12345u;
+        text += kUnits[(state >> 16) % 8];
+    }
+    return text;
+}
+
 void runCase(benchmark::State& state, const std::string& text, int level, QRecLevel anchorLevel) {
     using Clock = std::chrono::steady_clock;
     auto encoder = std::make_unique<QrEncoder>();
@@ -69,8 +82,13 @@ void BM_2953BytesAtL(benchmark::State& state) {
     runCase(state, words(2953), 0, QR_ECLEVEL_L);
 }
 
+void BM_1000BytesOfChineseAtL(benchmark::State& state) {
+    runCase(state, chinese(1000), 0, QR_ECLEVEL_L);
+}
+
 BENCHMARK(BM_UrlAtM);
 BENCHMARK(BM_1000BytesAtL);
 BENCHMARK(BM_2953BytesAtL);
+BENCHMARK(BM_1000BytesOfChineseAtL);
 
 } // namespace

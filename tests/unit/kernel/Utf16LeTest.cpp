@@ -165,4 +165,24 @@ TEST(Utf16Le, SameAsIconvOnLongAsciiRuns) {
     }
 }
 
+// The validity test against iconv's verdict on a conversion of the whole text with room to spare.
+TEST(Utf16Le, IsUtf8WhenTheWholeTextConverts) {
+    std::mt19937 random(2612);
+    const uint8_t bytes[] = {0x00, 0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                             0xDF, 0xE0, 0xE4, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    std::vector<std::string> inputs = kHardUtf8;
+    for (int n = 0; n < 20000; ++n) {
+        std::string input(random() % 10, '\0');
+        for (char& c : input)
+            c = static_cast<char>(bytes[random() % sizeof bytes]);
+        inputs.push_back(input);
+    }
+    for (const std::string& input : inputs) {
+        std::string area(2 * input.size() + 2, '\0');
+        const bool converts = ConvertUtf8ToUtf16Le(input.data(), input.size(), &area[0], area.size()) == 0;
+        EXPECT_EQ(IsUtf8(input.data(), input.size()), converts) << Hex(input);
+        if (HasFailure()) return;
+    }
+}
+
 } // namespace

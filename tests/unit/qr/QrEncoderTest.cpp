@@ -2,6 +2,7 @@
 // Whether its symbols are right is for an independent decoder (QrDecodeTest).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -75,6 +76,18 @@ int referencePenalty(const QrEncoder& q) {
     return penalty + 10 * (std::abs(50 - lightPercent) / 5);
 }
 
+// FNV-1a over the version, the mask and every module row by row: a pin on a whole symbol.
+uint64_t symbolDigest(const QrEncoder& q) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    auto mix = [&hash](int value) { hash = (hash ^ static_cast<uint8_t>(value)) * 0x100000001B3ull; };
+    mix(q.getVersion());
+    mix(q.getMask());
+    for (int y = 0; y < q.getSymbolSize(); ++y)
+        for (int x = 0; x < q.getSymbolSize(); ++x)
+            mix(q.isDark(x, y) ? 1 : 0);
+    return hash;
+}
+
 } // namespace
 
 TEST(QrEncoderTest, SegmentCostsPerMode) {
@@ -96,6 +109,7 @@ TEST(QrEncoderTest, SegmentationOfTheEdgeCases) {
         std::vector<Segment> segments;
         int bits;
     };
+    const std::string han = "\xE6\xB1\x89"; // U+6C49: its last byte pairs with a following letter
     const Case cases[] = {
         {"ABC123", {{QrEncoder::Alphanumeric, 6}}, 46},
         {"1234567890AB", {{QrEncoder::Numeric, 10}, {QrEncoder::Alphanumeric, 2}}, 72},
@@ -103,8 +117,6 @@ TEST(QrEncoderTest, SegmentationOfTheEdgeCases) {
         {"HELLO WORLD", {{QrEncoder::Alphanumeric, 11}}, 74},
         // Shift-JIS Kanji 0x935F and 0xE4AA (values 0xD9F and 0x1AAA): one Kanji segment.
         {"\x93\x5F\xE4\xAA", {{QrEncoder::Kanji, 4}}, 38},
-        // UTF-8 of two Chinese characters: Kanji, byte, Kanji, byte, merged into one byte segment.
-        {"\xE4\xB8\xAD\xE6\x96\x87", {{QrEncoder::Byte, 6}}, 60},
         // A last byte never starts a Kanji character.
         {"\x93", {{QrEncoder::Byte, 1}}, 20},
         // Past the second-byte limits after 0x9F and 0xEB: no Kanji.
@@ -112,6 +124,17 @@ TEST(QrEncoderTest, SegmentationOfTheEdgeCases) {
         {"\xEB\xC0", {{QrEncoder::Byte, 2}}, 28},
         {"\x9F\xFC", {{QrEncoder::Kanji, 2}}, 25},
         {"\xEB\xBF", {{QrEncoder::Kanji, 2}}, 25},
+        // UTF-8 in which a byte pair would read as a Shift-JIS Kanji character: bytes only, after the 12
+        // bits of ECI 26 (UTF-8). Other modes still serve its ASCII.
+        {han + "b", {{QrEncoder::Byte, 4}}, 12 + 4 + 8 + 32},
+        {"\xE4\xB8\x81" "a", {{QrEncoder::Byte, 4}}, 12 + 4 + 8 + 32},
+        {"\xE4\xB8\xAD\xE6\x96\x87", {{QrEncoder::Byte, 6}}, 12 + 4 + 8 + 48},
+        {"Gr\xC3\xBC\xC3\x9F" "e", {{QrEncoder::Byte, 7}}, 12 + 4 + 8 + 56},
+        {han + " 12345678901234", {{QrEncoder::Byte, 4}, {QrEncoder::Numeric, 14}}, 12 + 44 + 61},
+        {han + "b" + han + "b" + han + "b", {{QrEncoder::Byte, 12}}, 12 + 4 + 8 + 96},
+        // One stray byte more and the text is no UTF-8: Kanji characters as before, no designator.
+        {han + "b" + han + "b" + han + "b\xFF", {{QrEncoder::Kanji, 12}, {QrEncoder::Byte, 1}},
+         4 + 8 + 78 + 20},
     };
     auto encoder = newEncoder();
     for (const Case& c : cases) {
@@ -223,5 +246,44 @@ TEST(QrEncoderTest, VersionInformationFromVersionSeven) {
     for (int k = 0; k < 18; ++k) {
         EXPECT_EQ(encoder->isDark(k / 3, n - 11 + k % 3), ((word >> k) & 1) != 0) << k;
         EXPECT_EQ(encoder->isDark(n - 11 + k % 3, k / 3), ((word >> k) & 1) != 0) << k;
+    }
+}
+
+TEST(QrEncoderTest, SymbolsOfTextsWithoutUtf8KanjiLookalikesStayAsTheyWere) {
+    // Digests of symbols as the encoder has always built them: texts in which no byte pair reads as a
+    // Shift-JIS Kanji character, and texts that are no UTF-8, whose pairs stay Kanji characters.
+    struct Pin {
+        std::string text;
+        int level, version;
+        bool autoExtent;
+        int mask;
+        uint64_t digest;
+    };
+    std::string long27;
+    for (int i = 0; i < 400; ++i)
+        long27 += "Qr27 ";
+    const Pin pins[] = {
+        {"HELLO WORLD", 2, 0, true, -1, 0xDF74491AEC0B868Aull},
+        {"01234567890123456789", 0, 0, true, -1, 0x7C55CDD6817296E8ull},
+        {"https://example.com/games/fish?room=1024", 1, 0, true, -1, 0x0B9D1DCBCFB1F704ull},
+        {"ORDER 12345678901234567890 for alice@example.com", 3, 0, true, -1, 0x7CEE66E3126DEBD2ull},
+        {"1234567890AB", 0, 0, true, -1, 0x15B7A723B97DE343ull},
+        {std::string("AB\0CD", 5), 1, 0, true, -1, 0x6BA3ACDDD49A9404ull},
+        {"mask seven 7", 3, 3, true, 7, 0xDA242254CACFC503ull},
+        {"version ten 0123456789", 3, 10, false, -1, 0xAC08A26EB7916BCBull},
+        {long27, 0, 27, true, -1, 0xBBEBB24440062F2Dull},
+        {"caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", 1, 0, true, -1, 0xC6305C85267310B9ull}, // UTF-8
+        {"caf\xE9 \x01\x7F\xFF", 3, 0, true, -1, 0x884A919F11AA35ADull},                          // Latin-1
+        // No UTF-8: Shift-JIS, Latin-1, and UTF-8 spoilt by a last lead byte.
+        {"\x93\x5F\xE4\xAA\x88\x9F", 1, 0, true, -1, 0x7C89ED827F60565Cull},
+        {"\x83\x65\x83\x58\x83\x67 TEST 123", 0, 0, true, -1, 0xD758FE32DA10B5A4ull},
+        {"\xE9t\xE9 2024", 0, 0, true, -1, 0xEB8879F3468AC696ull},
+        {"\xE6\xB1\x89" "b\xE5", 1, 0, true, -1, 0xD61F66CA0A17D67Bull},
+    };
+    auto encoder = newEncoder();
+    for (const Pin& pin : pins) {
+        SCOPED_TRACE(pin.text.substr(0, 30));
+        ASSERT_TRUE(encode(*encoder, pin.text, pin.level, pin.version, pin.autoExtent, pin.mask));
+        EXPECT_EQ(symbolDigest(*encoder), pin.digest);
     }
 }

@@ -18,6 +18,41 @@ bool IsContinuation(uint8_t byte) {
     return (byte & 0xC0) == 0x80;
 }
 
+// The well-formed UTF-8 character at in, with available bytes from there (at least one): its length
+// (1-4) and its code point in *code; 0 when the bytes there begin no whole character.
+size_t DecodeUtf8Char(const uint8_t* in, size_t available, uint32_t* code) {
+    const uint8_t b0 = in[0];
+    if (b0 < 0x80) {
+        *code = b0;
+        return 1;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if (available < 2 || !IsContinuation(in[1])) return 0;
+        *code = uint32_t(b0 & 0x1F) << 6 | (in[1] & 0x3F);
+        return 2;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (available < 3) return 0;
+        const uint8_t b1 = in[1];
+        // No overlong forms (E0 needs A0 and up), no surrogates (ED stops at 9F).
+        const uint8_t low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+        if (b1 < low || b1 > high || !IsContinuation(in[2])) return 0;
+        *code = uint32_t(b0 & 0x0F) << 12 | uint32_t(b1 & 0x3F) << 6 | (in[2] & 0x3F);
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (available < 4) return 0;
+        const uint8_t b1 = in[1];
+        // No overlong forms (F0 needs 90 and up), nothing beyond U+10FFFF (F4 stops at 8F).
+        const uint8_t low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+        if (b1 < low || b1 > high || !IsContinuation(in[2]) || !IsContinuation(in[3])) return 0;
+        *code = uint32_t(b0 & 0x07) << 18 | uint32_t(b1 & 0x3F) << 12 | uint32_t(in[2] & 0x3F) << 6 |
+                (in[3] & 0x3F);
+        return 4;
+    }
+    return 0;
+}
+
 // Converts whole characters into out (no zero fill); returns the bytes written.
 size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool* complete) {
     size_t i = 0, o = 0;
@@ -41,34 +76,10 @@ size_t Utf8ToUtf16LeUnfilled(const uint8_t* in, size_t inLen, uint8_t* out, size
             o += 2;
         }
         if (i == inLen) break;
-        const uint8_t b0 = in[i];
-        if (b0 < 0x80) break; // no room left
+        if (in[i] < 0x80) break; // no room left
         uint32_t code;
-        size_t length;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            if (inLen - i < 2 || !IsContinuation(in[i + 1])) break;
-            code = uint32_t(b0 & 0x1F) << 6 | (in[i + 1] & 0x3F);
-            length = 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            if (inLen - i < 3) break;
-            const uint8_t b1 = in[i + 1];
-            // No overlong forms (E0 needs A0 and up), no surrogates (ED stops at 9F).
-            const uint8_t low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
-            if (b1 < low || b1 > high || !IsContinuation(in[i + 2])) break;
-            code = uint32_t(b0 & 0x0F) << 12 | uint32_t(b1 & 0x3F) << 6 | (in[i + 2] & 0x3F);
-            length = 3;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            if (inLen - i < 4) break;
-            const uint8_t b1 = in[i + 1];
-            // No overlong forms (F0 needs 90 and up), nothing beyond U+10FFFF (F4 stops at 8F).
-            const uint8_t low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
-            if (b1 < low || b1 > high || !IsContinuation(in[i + 2]) || !IsContinuation(in[i + 3])) break;
-            code = uint32_t(b0 & 0x07) << 18 | uint32_t(b1 & 0x3F) << 12 | uint32_t(in[i + 2] & 0x3F) << 6 |
-                   (in[i + 3] & 0x3F);
-            length = 4;
-        } else {
-            break;
-        }
+        const size_t length = DecodeUtf8Char(in + i, inLen - i, &code);
+        if (length == 0) break;
         if (code < 0x10000) {
             if (outCap - o < 2) break;
             out[o] = static_cast<uint8_t>(code);
@@ -115,6 +126,17 @@ bool Utf8ToUtf16LeRest(const uint8_t* in, size_t inLen, uint8_t* out, size_t out
 }
 
 } // namespace
+
+bool IsUtf8(const char* text, size_t length) {
+    const auto* in = reinterpret_cast<const uint8_t*>(text);
+    uint32_t code;
+    for (size_t i = 0; i < length;) {
+        const size_t n = DecodeUtf8Char(in + i, length - i, &code);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
 
 bool Utf8ToUtf16Le(const char* input, size_t inLen, char* output, size_t outCap) {
     const auto* in = reinterpret_cast<const uint8_t*>(input);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Utf16Le.h"
+
 namespace {
 
 // ---- Constant tables (ISO/IEC 18004) ----
@@ -104,6 +106,10 @@ static_assert(dataCodewordCount(40, 0) == QrEncoder::kMaxDataCodewords, "40-L da
 static_assert(dataCodewordCount(1, 0) == 19 && dataCodewordCount(1, 3) == 9, "version 1 data codewords");
 static_assert(dataCodewordCount(40, 1) == 2334 && dataCodewordCount(40, 2) == 1666 && dataCodewordCount(40, 3) == 1276,
               "version 40 data codewords");
+
+// The ECI mode indicator and the one-byte designator of UTF-8 (ECI 000026).
+constexpr unsigned kEciIndicator = 0x7;
+constexpr unsigned kEciUtf8 = 26;
 
 // Count indicator lengths by version group (1-9, 10-26, 27-40) and mode.
 constexpr int kCountBits[3][4] = {{10, 9, 8, 8}, {12, 11, 16, 10}, {14, 13, 16, 12}};
@@ -219,8 +225,14 @@ unsigned qrKanjiValue(uint8_t c, uint8_t t) {
     return static_cast<unsigned>((d >> 8) * 0xC0 + (d & 0xFF));
 }
 
-int classOf(const uint8_t* text, int length, int i) {
-    if (i + 1 < length && isShiftJisKanji(text[i], text[i + 1])) return QrEncoder::Kanji;
+bool hasKanjiPair(const uint8_t* text, int length) {
+    for (int i = 0; i + 1 < length; ++i)
+        if (isShiftJisKanji(text[i], text[i + 1])) return true;
+    return false;
+}
+
+int classOf(const uint8_t* text, int length, int i, bool kanji) {
+    if (kanji && i + 1 < length && isShiftJisKanji(text[i], text[i + 1])) return QrEncoder::Kanji;
     if (isQrNumeric(text[i])) return QrEncoder::Numeric;
     if (isQrAlphanumeric(text[i])) return QrEncoder::Alphanumeric;
     return QrEncoder::Byte;
@@ -331,6 +343,9 @@ bool QrEncoder::encodeData(int requestedLevel, int requestedVersion, bool autoEx
     if (length <= 0 || length > kMaxTextBytes) return false;
     level = requestedLevel;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    // In UTF-8, byte pairs that look like Shift-JIS Kanji are no characters: as Kanji a reader shows
+    // other ones, and unmarked bytes let readers guess Shift-JIS. Other texts keep their symbols.
+    utf8Designated = hasKanjiPair(bytes, length) && IsUtf8(text, static_cast<size_t>(length));
     const int fitting = findMinVersion(requestedVersion, bytes, length);
     if (fitting == 0) return false;
     if (requestedVersion == 0 || requestedVersion < fitting) {
@@ -365,7 +380,7 @@ bool QrEncoder::splitSegments(const uint8_t* text, int length, int group) {
 bool QrEncoder::classify(const uint8_t* text, int length) {
     runCount = 0;
     for (int i = 0; i < length;) {
-        const int mode = classOf(text, length, i);
+        const int mode = classOf(text, length, i, !utf8Designated);
         const int width = mode == Kanji ? 2 : 1;
         if (runCount > 0 && runModes[runCount - 1] == mode) {
             runLengths[runCount - 1] += width;
@@ -474,6 +489,10 @@ bool QrEncoder::writeBitStream(const uint8_t* text, int group) {
     std::memset(dataCodewords, 0, sizeof dataCodewords);
     static constexpr unsigned kIndicator[4] = {0x1, 0x2, 0x4, 0x8};
     int position = 0;
+    if (utf8Designated) {
+        position = putBits(position, kEciIndicator, 4);
+        position = putBits(position, kEciUtf8, 8);
+    }
     const uint8_t* p = text;
     for (int s = 0; s < runCount && position >= 0; ++s) {
         const int mode = runModes[s];

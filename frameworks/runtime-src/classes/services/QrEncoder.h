@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // QR Code Model 2 encoder (ISO/IEC 18004): versions 1-40, levels L M Q H, numeric, alphanumeric, byte
-// and Kanji segments, Reed-Solomon error correction, the eight masks. Every buffer is a fixed array
-// sized for version 40, so an encoding never allocates; the object is about 52 KB.
+// and Kanji segments, the ECI header of UTF-8, Reed-Solomon error correction, the eight masks. Every
+// buffer is a fixed array sized for version 40, so an encoding never allocates; the object is about
+// 52 KB.
 class QrEncoder {
   public:
     static constexpr int kMaxSymbolSize = 177;
@@ -22,6 +23,8 @@ class QrEncoder {
     // larger version than the requested one be used; mask -1 (lowest penalty) or 0-7; length in bytes,
     // or 0 or less for a NUL-terminated text. False for an empty text, arguments out of range, a text
     // whose bytes split into more than kMaxSegments segments, or data that does not fit.
+    // A UTF-8 text with byte pairs that read as Shift-JIS Kanji characters goes in byte mode only, after
+    // an ECI header naming UTF-8; any other text keeps its Kanji pairs.
     bool encodeData(int level, int requestedVersion, bool autoExtent, int requestedMask, const char* text,
                     int length);
 
@@ -76,6 +79,8 @@ class QrEncoder {
     int runCount = 0;
     uint8_t runModes[kMaxSegments] = {};
     int runLengths[kMaxSegments] = {};
+    // Such a UTF-8 text (see encodeData): no Kanji segments, the ECI header first.
+    bool utf8Designated = false;
     int codewordCount = 0;
     uint8_t codewords[kMaxCodewords] = {};
     uint8_t blockWork[kMaxBlockCodewords] = {};

@@ -42,6 +42,27 @@ eq(node:saveQrToFile("saved.png", function(path) saved = path end), true, "save 
 local cut = QrNode:createQrNode("AB\0CD", 230)
 eq(cut:saveQrToFile("cut.png", function(path) savedCut = path end), true, "save of the cut text started")
 
+-- UTF-8 texts, also those whose bytes pair up like Shift-JIS Kanji characters: each reads back as the
+-- same characters. Version v at module size m is drawn at one pixel per unit: (4v + 19) x m.
+local utf8Texts = {
+    { "汉b", 3, 1, 1 },
+    { "丁a", 3, 1, 1 },
+    { "中文", 4, 0, 1 },
+    { "abc汉字def", 4, 1, 1 },
+    { "二维码扫描测试123", 4, 1, 2 },
+    { "这是一个测试", 4, 2, 2 },
+    { "订单号 20240517 已支付 128.00 元", 4, 1, 3 },
+    { "Grüße aus Köln", 4, 1, 2 },
+}
+local utf8Saved = {}
+for i, case in ipairs(utf8Texts) do
+    local utf8Text, moduleSize, level, version = case[1], case[2], case[3], case[4]
+    local qr = QrNode:createQrNode(utf8Text, (4 * version + 19) * moduleSize, moduleSize, level, version)
+    check(qr ~= nil, "a node for " .. utf8Text)
+    eq(qr:saveQrToFile("utf8_" .. i .. ".png", function(path) utf8Saved[i] = path end), true,
+       "save of " .. utf8Text .. " started")
+end
+
 -- On screen, centred, then captured twice within one frame: the second request is dropped.
 local director = cc.Director:getInstance()
 local scene = cc.Scene:create()
@@ -57,10 +78,11 @@ eq(captureScreenWithArea(area, "none.png", 5), false, "a handler that is no func
 
 local absolute = os.getenv("TEST_WORK_DIR") .. "/absolute.png"
 local absoluteShot
-t.waitFor(function() return saved and savedCut and shot end, function()
+t.waitFor(function() return saved and savedCut and shot and #utf8Saved == #utf8Texts end, function()
     eq(saved, writable .. "saved.png", "saved under the writable path")
     expectSymbol(saved, text)
     expectSymbol(savedCut, "AB") -- the text ends at its NUL byte
+    for i, case in ipairs(utf8Texts) do expectSymbol(utf8Saved[i], case[1]) end
     eq(shot[1], true, "capture succeeded")
     eq(shot[2], writable .. "shot.png", "capture path")
     expectSymbol(shot[2], text)
