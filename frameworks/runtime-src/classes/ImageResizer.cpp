@@ -3,6 +3,8 @@
 #include "2d/RenderTexture.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
+#include "base/Log.h"
+#include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
@@ -27,7 +29,14 @@ bool ImageResizer::start(Request request) {
     const float width = sprite->getContentSize().width;
     if (!(width > 0)) return false;
     cocos2d::RenderTexture* target = cocos2d::RenderTexture::create(request.size, request.size);
-    if (!target) return false;
+    if (!target) {
+        cocos2d::log("reSizeGivenFile: no render texture of %d x %d pixels can be made", request.size,
+                     request.size);
+        // Answered on a later frame, as every resize is.
+        cocos2d::Director::getInstance()->getScheduler()->performFunctionInCocosThread(
+            [request] { answer(request, std::string()); });
+        return true;
+    }
 
     sprite->setScale(static_cast<float>(request.size) / width);
     sprite->setAnchorPoint(cocos2d::Vec2(0, 0));
@@ -39,12 +48,19 @@ bool ImageResizer::start(Request request) {
     target->end();
     renderer->render();
 
+    // path: where "tmp.png" was written, empty when it was not (the render texture logs why).
     auto saved = [request](cocos2d::RenderTexture* texture, const std::string& path) {
-        if (!request.dst.empty()) {
+        std::string moved;
+        if (!request.dst.empty() && !path.empty()) {
+            cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
             cocos2d::Director::getInstance()->getTextureCache()->removeTextureForKey(request.src);
-            cocos2d::FileUtils::getInstance()->renameFile(path, request.dst);
-            if (request.moved) request.moved(path, request.dst);
+            // A failed move is logged with the reason; its "tmp.png" is not left behind.
+            if (files->renameFile(path, request.dst))
+                moved = path;
+            else
+                files->removeFile(path);
         }
+        answer(request, moved);
         texture->release();
         s_busy = false;
         startNext();
@@ -55,6 +71,11 @@ bool ImageResizer::start(Request request) {
     }
     s_busy = true;
     return true;
+}
+
+void ImageResizer::answer(const Request& request, const std::string& savedPath) {
+    if (request.dst.empty() || !request.moved) return;
+    request.moved(savedPath, savedPath.empty() ? std::string() : request.dst);
 }
 
 void ImageResizer::startNext() {

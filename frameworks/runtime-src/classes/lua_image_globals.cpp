@@ -51,8 +51,8 @@ template <class T, class Make> int pushFromBmpFile(lua_State* L, const char* typ
 }
 
 // The completion of reSizeGivenFile: calls the global function named functionName, when there is
-// one, with the saved path and dst. The lookup is raw, so that no metamethod of the global table can
-// raise outside a protected call.
+// one, with the saved path and dst (both "" when nothing reached dst). The lookup is raw, so that no
+// metamethod of the global table can raise outside a protected call.
 void onResizedImageSaved(lua_State* L, const std::string& functionName, const std::string& savedPath,
                          const std::string& dst) {
     lua_pushlstring(L, functionName.data(), functionName.size());
@@ -123,7 +123,8 @@ int lua_host_createSpriteFrameWithBMPFile(lua_State* L) {
     });
 }
 
-// reSizeGivenFile(src, dst, functionName, size): later, functionName(savedPath, dst) when dst is given.
+// reSizeGivenFile(src, dst, functionName, size): later, functionName(savedPath, dst) when dst is given;
+// functionName("", "") when the picture could not be made, written or moved there.
 int lua_host_reSizeGivenFile(lua_State* L) {
     if (lua_gettop(L) != 4) return 0;
     std::string src, dst, functionName;

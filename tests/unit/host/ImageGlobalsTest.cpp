@@ -364,6 +364,52 @@ TEST_F(ImageResizeThreadedTest, FailingOrMissingFunctionIsLoggedOrSkippedAndTheF
         EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
 }
 
+TEST_F(ImageResizeThreadedTest, ResizeThatIsNotWrittenOrMovedAnswersWithEmptyPathsAndLogsWhy) {
+    testimages::writePng(folder.file("one.png"), 1, 1, {1, 2, 3, 255});
+    const struct {
+        const char* what;
+        const char* dst; // under the folder
+        int size;
+        bool tmpInTheWay; // a folder named "tmp.png" where the picture is written
+        std::string line;
+    } cases[] = {
+        {"dst in a missing folder", "missing/dir/out.png", 2, false,
+         "FileUtils: could not rename " + folder.file("tmp.png") + " to " +
+             folder.file("missing/dir/out.png") + ": "},
+        {"tmp.png cannot be written", "out.png", 2, true,
+         "RenderTexture: could not write " + folder.file("tmp.png") + ": "},
+        {"a size no render texture takes", "out.png", 30000, false,
+         "reSizeGivenFile: no render texture of 30000 x 30000 pixels can be made"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path tmp = std::filesystem::u8path(folder.file("tmp.png"));
+        std::error_code ignored;
+        std::filesystem::remove_all(tmp, ignored); // each case on its own
+        if (c.tmpInTheWay) std::filesystem::create_directory(tmp);
+        setString("dst", folder.file(c.dst));
+        setString("size", std::to_string(c.size));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(eval("calls = {}\n"
+                       "function resized(saved, moved) calls[#calls + 1] = {saved, moved} end\n"
+                       "reSizeGivenFile(dir .. 'one.png', dst, 'resized', tonumber(size))"),
+                  Results{});
+        finishResizes(2);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(eval("return #calls, calls[1] and calls[1][1], calls[1] and calls[1][2]"),
+                  (Results{"1", "", ""}))
+            << "no file is reported";
+        const size_t line = output.find(c.line);
+        EXPECT_NE(line, std::string::npos) << output;
+        if (line != std::string::npos && c.line.back() == ' ') {
+            EXPECT_NE(output[line + c.line.size()], '\n') << "the line says why: " << output;
+        }
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(folder.file(c.dst))));
+        if (c.tmpInTheWay) std::filesystem::remove(tmp);
+        EXPECT_FALSE(std::filesystem::exists(tmp)) << "tmp.png is not left behind";
+    }
+}
+
 TEST_F(ImageResizeThreadedTest, OverlappingResizesEachLandWithTheirOwnPicture) {
     // Three resizes asked for in one go share "tmp.png": each must still reach its own dst.
     testimages::writePng(folder.file("red.png"), 1, 1, {255, 0, 0, 255});

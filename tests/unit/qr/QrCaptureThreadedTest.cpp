@@ -1,7 +1,9 @@
 // Screen capture: the saved picture holds the pixels the scene drew; one request waits for its
 // frame at a time, and a request that runs while the previous picture is being saved is answered
 // false at once. The saving runs on the task pool's I/O thread (ThreadSanitizer runs these too).
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <limits>
 #include <memory>
@@ -121,8 +123,9 @@ TEST_F(QrCaptureThreadedTest, CapturedAreaHoldsThePixelsDrawn) {
 
 TEST_F(QrCaptureThreadedTest, SecondRequestWithinAFrameIsDropped) {
     Answer first, second;
-    QrNode::captureScreenWithArea(recordInto(&first), "first.png", Rect(0, 0, 8, 8));
-    QrNode::captureScreenWithArea(recordInto(&second), "second.png", Rect(0, 0, 8, 8));
+    EXPECT_TRUE(QrNode::captureScreenWithArea(recordInto(&first), "first.png", Rect(0, 0, 8, 8)));
+    EXPECT_FALSE(QrNode::captureScreenWithArea(recordInto(&second), "second.png", Rect(0, 0, 8, 8)))
+        << "the caller learns that this callback will never be called";
     ASSERT_TRUE(runFramesUntil([&] { return first.calls > 0; }));
     frames(3);
     EXPECT_EQ(first.calls, 1);
@@ -140,7 +143,7 @@ TEST_F(QrCaptureThreadedTest, RequestWhileThePreviousIsSavedIsAnsweredFalse) {
         Director::getInstance()->mainLoop();
         EXPECT_EQ(second.calls, 1);
         EXPECT_FALSE(second.success);
-        EXPECT_EQ(second.path, "second.png"); // the name as asked for
+        EXPECT_EQ(second.path, ""); // nothing written
         EXPECT_EQ(first.calls, 0);
     }
     ASSERT_TRUE(runFramesUntil([&] { return first.calls > 0; }));
@@ -166,7 +169,7 @@ TEST_F(QrCaptureThreadedTest, RectanglesAreClippedToTheFrameOrRefused) {
     ASSERT_TRUE(huge.success);
     expectArea(huge.path, 0, 0, 64, 48);
 
-    // Nothing of it in the frame, or no area at all: false with the name as asked for.
+    // Nothing of it in the frame, or no area at all: false and no path.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Rect refused[] = {Rect(0, 0, 0, 10),     Rect(0, 0, 10, -5),    Rect(64, 0, 10, 10),
@@ -180,7 +183,7 @@ TEST_F(QrCaptureThreadedTest, RectanglesAreClippedToTheFrameOrRefused) {
         ASSERT_TRUE(runFramesUntil([&] { return answer.calls > 0; }));
         EXPECT_EQ(answer.calls, 1);
         EXPECT_FALSE(answer.success);
-        EXPECT_EQ(answer.path, "refused.png");
+        EXPECT_EQ(answer.path, "");
     }
 }
 
@@ -198,11 +201,18 @@ TEST_F(QrCaptureThreadedTest, CallbackMayAskForTheNextCapture) {
     EXPECT_TRUE(next.success);
 }
 
-TEST_F(QrCaptureThreadedTest, FailedSaveReportsTheFullPath) {
+TEST_F(QrCaptureThreadedTest, FailedSaveIsAnsweredWithoutAPathAndLoggedWithWhy) {
     Answer answer;
     const std::string path = folder.file("missing/folder/area.png");
     QrNode::captureScreenWithArea(recordInto(&answer), path, Rect(0, 0, 4, 4));
-    ASSERT_TRUE(runFramesUntil([&] { return answer.calls > 0; }));
+    testing::internal::CaptureStdout();
+    const bool answered = runFramesUntil([&] { return answer.calls > 0; });
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answer.calls, 1);
     EXPECT_FALSE(answer.success);
-    EXPECT_EQ(answer.path, path);
+    EXPECT_EQ(answer.path, "") << "a file that was not written is never reported";
+    EXPECT_NE(output.find("captureScreenWithArea: could not write " + path + ": " + std::strerror(ENOENT)),
+              std::string::npos)
+        << output;
 }

@@ -1,6 +1,7 @@
 // The node's geometry: scale, content size, its one drawing child, and the symbol drawn upright and
 // centred on the node's origin.
 #include <climits>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,22 @@ TEST_F(QrNodeTest, TextEndsAtItsFirstNulByte) {
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getEncoder().getSegmentCount(), 1);
     EXPECT_EQ(node->getEncoder().getSegmentLength(0), 2);
+}
+
+TEST_F(QrNodeTest, SaveThatCannotBeWrittenIsAnsweredWithAnEmptyPath) {
+    QrNode* node = QrNode::create("A", 100, 5, 0, 0, true, -1);
+    ASSERT_NE(node, nullptr);
+    int calls = 0;
+    std::string answered = "(not called)";
+    ASSERT_TRUE(node->saveQrToFile("missing/dir/x.png", [&](const std::string& path) {
+        ++calls;
+        answered = path;
+    }));
+    ASSERT_TRUE(runFramesUntil([&] { return calls > 0; }));
+    frames(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(answered, "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(folder.file("missing/dir/x.png"))));
 }
 
 TEST_F(QrNodeTest, SaveThatTheEngineRefusesGivesFalse) {

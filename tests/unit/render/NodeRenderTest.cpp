@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,12 +137,37 @@ TEST_F(RenderTextureSaveThreadedTest, SaveToFileTakesAbsolutePathsAndJpegAndRefu
     ASSERT_TRUE(image.initWithImageFile(absolute));
     EXPECT_EQ(image.getFileType(), Image::Format::JPG);
     EXPECT_NEAR(image.getData()[(4 * 8 + 4) * 3], 255, 4);
+}
 
-    // A failing write still reports its path.
-    ASSERT_TRUE(target->saveToFile(_folder.file("missing/folder/x.png"), true,
-                                   [&](RenderTexture*, const std::string& path) { savedPath = path; }));
-    renderAndFinishSaves();
-    EXPECT_EQ(savedPath, _folder.file("missing/folder/x.png"));
+TEST_F(RenderTextureSaveThreadedTest, FailedWriteIsAnsweredWithAnEmptyPathAndLoggedWithWhy) {
+    DrawNode* drawNode = DrawNode::create();
+    drawNode->drawSolidRect(Vec2(0, 0), Vec2(4, 4), Color4F(1, 0, 0, 1));
+    RenderTexture* target = renderNode(drawNode, 4, 4);
+    std::filesystem::create_directory(std::filesystem::u8path(_folder.file("taken.png"))); // in the way
+    const struct {
+        std::string name;
+        std::string reason; // empty: the system's own words, not pinned here
+    } cases[] = {{_folder.file("missing/folder/x.png"), std::strerror(ENOENT)},
+                 {_folder.file("missing/folder/x.jpg"), std::strerror(ENOENT)},
+                 {_folder.file("taken.png"), ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string answered = "(not called)";
+        int calls = 0;
+        ASSERT_TRUE(target->saveToFile(c.name, true, [&](RenderTexture* rt, const std::string& path) {
+            EXPECT_EQ(rt, target);
+            answered = path;
+            ++calls;
+        }));
+        testing::internal::CaptureStdout();
+        renderAndFinishSaves();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(answered, "") << "a file that was not written is never reported";
+        const std::string line = "RenderTexture: could not write " + c.name + ": " + c.reason;
+        EXPECT_NE(output.find(line), std::string::npos) << output;
+        EXPECT_EQ(output.find(c.name + ": \n"), std::string::npos) << "the line says why: " << output;
+    }
 }
 
 TEST_F(NodeRenderTest, RotatedScaledSpriteHitsTheExpectedPixels) {

@@ -507,7 +507,8 @@ int lua_cocos2dx_RenderTexture_end(lua_State* L) {
 }
 
 // saveToFile(filename[, isRGBA[, handler]]): true when the save is queued; the handler, when given,
-// is called once with the texture and the file's full path after the file is written.
+// is called once with the texture and the file's full path after the file is written ("" when it
+// could not be written).
 int lua_cocos2dx_RenderTexture_saveToFile(lua_State* L) {
     const char* fname = "lua_cocos2dx_RenderTexture_saveToFile";
     auto* cobj = luaBindingSelf<RenderTexture>(L, "cc.RenderTexture");

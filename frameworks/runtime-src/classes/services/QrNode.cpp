@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
@@ -27,7 +29,7 @@ const char* const qrNodeChildName = "_@@_qr_node_name_@@_";
 
 namespace {
 
-// Capture state, main thread only but for captureResult, which the I/O thread writes before the
+// Capture state, main thread only but for captureFailure, which the I/O thread writes before the
 // completion reads it.
 CustomCommand captureCommand;
 EventListenerCustom* captureListener = nullptr;
@@ -40,7 +42,8 @@ struct CaptureRequest {
 };
 CaptureRequest pendingCapture;
 bool captureBusy = false;
-std::atomic<bool> captureResult{false};
+// Of the last image saved: 0 once written, else the errno of the failed write (-1 when there is none).
+std::atomic<int> captureFailure{0};
 
 // The rectangle in whole pixels, clipped to the frame; false when nothing of it lies in the frame.
 bool clipToFrame(const Rect& rect, int* x, int* y, int* width, int* height) {
@@ -71,7 +74,7 @@ bool clipToFrame(const Rect& rect, int* x, int* y, int* width, int* height) {
 void readScreenAreaToFile(QrNode::CaptureCallback callback, const std::string& fileName, const Rect& rect) {
     int x = 0, y = 0, w = 0, h = 0;
     if (captureBusy || !clipToFrame(rect, &x, &y, &w, &h)) {
-        if (callback) callback(false, fileName);
+        if (callback) callback(false, std::string());
         return;
     }
     captureBusy = true;
@@ -103,10 +106,19 @@ void readScreenAreaToFile(QrNode::CaptureCallback callback, const std::string& f
         AsyncTaskPool::TaskType::TASK_IO,
         [callback, fullPath, image](void*) {
             image->release();
-            if (callback) callback(captureResult.load(), fullPath);
+            const int failure = captureFailure.load();
+            if (failure != 0)
+                cocos2d::log("captureScreenWithArea: could not write %s: %s", fullPath.c_str(),
+                             failure > 0 ? std::strerror(failure) : "the picture could not be encoded");
+            // A file that was not written is never named.
+            if (callback) callback(failure == 0, failure == 0 ? fullPath : std::string());
             captureBusy = false;
         },
-        nullptr, [image, fullPath] { captureResult.store(image->saveToFile(fullPath, true)); });
+        nullptr,
+        [image, fullPath] {
+            const bool written = image->saveToFile(fullPath, true);
+            captureFailure.store(written ? 0 : (errno != 0 ? errno : -1));
+        });
 }
 
 void runPendingCapture() {
@@ -194,8 +206,8 @@ bool QrNode::saveQrToFile(const std::string& fileName, SaveCallback callback) {
     return started;
 }
 
-void QrNode::captureScreenWithArea(CaptureCallback callback, const std::string& fileName, const Rect& rect) {
-    if (captureListener) return;
+bool QrNode::captureScreenWithArea(CaptureCallback callback, const std::string& fileName, const Rect& rect) {
+    if (captureListener) return false;
     captureCommand.init(FLT_MAX);
     if (!captureCommand.func) captureCommand.func = runPendingCapture;
     pendingCapture = CaptureRequest{std::move(callback), fileName, rect};
@@ -208,4 +220,5 @@ void QrNode::captureScreenWithArea(CaptureCallback callback, const std::string& 
             current->getRenderer()->addCommand(&captureCommand);
             current->getRenderer()->render();
         });
+    return true;
 }

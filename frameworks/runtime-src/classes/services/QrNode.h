@@ -19,10 +19,9 @@ extern const char* const qrNodeChildName;
 // for every caller, captures a rectangle of the frame just drawn into an image file.
 class QrNode : public cocos2d::Node {
   public:
-    // fullPath: the written file.
+    // fullPath: the written file, or empty when it could not be written.
     using SaveCallback = std::function<void(const std::string& fullPath)>;
-    // success, and the path: the full path of the file, or the name asked for when the request was
-    // refused before anything was read, or empty when no image could be made.
+    // success, and the path: the full path of the written file, or empty when nothing was written.
     using CaptureCallback = std::function<void(bool success, const std::string& path)>;
 
     // Autoreleased, or null when the text cannot be encoded (QrEncoder::encodeData with the same
@@ -37,15 +36,17 @@ class QrNode : public cocos2d::Node {
     cocos2d::DrawNode* createDrawNode() const;
 
     // Renders the symbol into an image file of the node's content size (a relative name lands under
-    // the writable path); callback gets the full path on the main thread once the file is written.
-    // False, and no callback, when the engine does not start the save.
+    // the writable path); callback gets, once, on the main thread, the full path of the written file
+    // or an empty path when it could not be written. False, and no callback, when the engine does not
+    // start the save.
     bool saveQrToFile(const std::string& fileName, SaveCallback callback);
 
     // Saves the rectangle (frame-buffer pixels, origin at the bottom left) of the next frame drawn,
     // top row first; the rectangle is clipped to the frame. One request waits for its frame at a time:
-    // a request made meanwhile is dropped and its callback never called. The image is written on the
-    // task pool's I/O thread; callback runs on the main thread.
-    static void captureScreenWithArea(CaptureCallback callback, const std::string& fileName,
+    // a request made meanwhile is dropped, its callback never called, and the result is false; else
+    // callback is called once. The image is written on the task pool's I/O thread (a failed write is
+    // logged with the reason); callback runs on the main thread.
+    static bool captureScreenWithArea(CaptureCallback callback, const std::string& fileName,
                                       const cocos2d::Rect& rect);
 
     int getModuleSize() const { return moduleSize; }

@@ -27,10 +27,17 @@ const char* textArg(lua_State* L, int index, size_t* length) {
     return text ? text : "";
 }
 
+// A save or a capture answers once: its handler is let go after that call, or at once when the
+// request is refused or dropped.
+void releaseHandler(int handler) {
+    cocos2d::LuaEngine::getInstance()->removeScriptHandler(handler);
+}
+
 void callPathHandler(int handler, const std::string& fullPath) {
     cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
     stack->pushString(fullPath.c_str(), static_cast<int>(fullPath.size()));
     stack->executeFunctionByHandler(handler, 1);
+    releaseHandler(handler);
 }
 
 void callCaptureHandler(int handler, bool success, const std::string& path) {
@@ -38,6 +45,7 @@ void callCaptureHandler(int handler, bool success, const std::string& path) {
     stack->pushBoolean(success);
     stack->pushString(path.c_str(), static_cast<int>(path.size()));
     stack->executeFunctionByHandler(handler, 2);
+    releaseHandler(handler);
 }
 
 // QrNode:createQrNode(text, size [, moduleSize = 5 [, level = 0 [, version = 0 [, autoExtent = true
@@ -69,7 +77,7 @@ int l_createQrNode(lua_State* L) {
     return 1;
 }
 
-// node:saveQrToFile(fileName, handler) -> boolean; later handler(fullPath)
+// node:saveQrToFile(fileName, handler) -> boolean; later handler(fullPath), "" when not written
 int l_saveQrToFile(lua_State* L) {
     QrNode* node = lua_gettop(L) == 3 ? luaBindingSelf<QrNode>(L, kType) : nullptr;
     if (!node || !lua_isfunction(L, 3)) {
@@ -88,12 +96,14 @@ int l_saveQrToFile(lua_State* L) {
             return true;
         },
         fault);
+    if (!started) releaseHandler(handler);
     if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "saveQrToFile", fault);
     lua_pushboolean(L, started ? 1 : 0);
     return 1;
 }
 
-// captureScreenWithArea(rect, fileName, handler) -> false; later handler(success, path)
+// captureScreenWithArea(rect, fileName, handler) -> false; later handler(success, path), path "" when
+// nothing was written
 int l_captureScreenWithArea(lua_State* L) {
     if (lua_gettop(L) != 3 || !lua_isfunction(L, 3)) {
         lua_pushboolean(L, 0);
@@ -104,15 +114,17 @@ int l_captureScreenWithArea(lua_State* L) {
     size_t length = 0;
     const char* fileName = textArg(L, 2, &length);
     const int handler = toluafix_ref_function(L, 3, 0);
+    bool taken = false;
     LuaNativeFault fault;
     const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
-            QrNode::captureScreenWithArea(
+            taken = QrNode::captureScreenWithArea(
                 [handler](bool success, const std::string& path) { callCaptureHandler(handler, success, path); },
                 std::string(fileName, length), rect);
             return true;
         },
         fault);
+    if (!taken) releaseHandler(handler);
     if (outcome != LuaNativeOutcome::Ok) return luaBindingRaise(L, outcome, "captureScreenWithArea", fault);
     lua_pushboolean(L, 0);
     return 1;

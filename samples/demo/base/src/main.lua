@@ -88,7 +88,8 @@ if director:getOpenGLView():isHeadless() then
             scene:visit()
             target:endToLua()
             local queued = target:saveToFile("demo_frame.png", true, function(_, fullPath)
-                print("saved one frame to " .. fullPath)
+                -- "" when the file could not be written (the log says why).
+                if fullPath ~= "" then print("saved one frame to " .. fullPath) else print("could not save the frame") end
                 target:release()
                 saved = true
             end)

@@ -1,5 +1,7 @@
 #include "2d/RenderTexture.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "2d/Sprite.h"
@@ -146,24 +148,31 @@ void RenderTexture::onSaveToFile() {
     Image* image = newImage();
     const std::string fullPath = _saveFullPath;
     const bool toRGB = !_saveRGBA;
-    auto written = std::make_shared<bool>(false);
+    // 0 once written, else the errno of the failed write (-1 when the system gave none).
+    auto failure = std::make_shared<int>(-1);
     // The I/O thread only reads the image; its reference is given up here, on the main thread.
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::TaskType::TASK_IO,
-        [this, image, fullPath, written](void*) {
+        [this, image, fullPath, failure](void*) {
             image->release();
-            if (!*written) {
-                log("RenderTexture: could not write %s", fullPath.c_str());
+            if (*failure != 0) {
+                log("RenderTexture: could not write %s: %s", fullPath.c_str(),
+                    *failure > 0 ? std::strerror(*failure) : "the picture could not be encoded");
             }
             SaveCallback callback = std::move(_saveCallback);
             _saveCallback = nullptr;
             _savePending = false;
             if (callback) {
-                callback(this, fullPath);
+                // A file that was not written is never named.
+                callback(this, *failure == 0 ? fullPath : std::string());
             }
             release();
         },
-        nullptr, [image, fullPath, toRGB, written] { *written = image->saveToFile(fullPath, toRGB); });
+        nullptr,
+        [image, fullPath, toRGB, failure] {
+            const bool written = image->saveToFile(fullPath, toRGB);
+            *failure = written ? 0 : (errno != 0 ? errno : -1);
+        });
 }
 
 void RenderTexture::visit(Renderer* renderer, const AffineTransform& parentTransform) {

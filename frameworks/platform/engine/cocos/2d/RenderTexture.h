@@ -40,9 +40,10 @@ class RenderTexture : public Node {
     // Writes the content to a file when the Director's renderer next runs its queue: a PNG or a JPEG
     // by the name's extension (JPEG always without alpha; isRGBA false drops the alpha of a PNG).
     // A relative name lands under the writable path. The file is written on the task pool's I/O
-    // thread; then, on the main thread, callback gets this and the full path of the file (also when
-    // writing failed, which is logged). False, and no callback, for a name of another extension or
-    // while an earlier save has not yet completed. The texture keeps itself alive until then.
+    // thread; then, on the main thread, callback gets this and the full path of the file, or an empty
+    // path when it could not be written (logged with the reason). False, and no callback, for a name
+    // of another extension or while an earlier save has not yet completed. The texture keeps itself
+    // alive until then.
     bool saveToFile(const std::string& filename, bool isRGBA = true, SaveCallback callback = nullptr);
     bool saveToFile(const std::string& filename, Image::Format format, bool isRGBA = true,
                     SaveCallback callback = nullptr);

@@ -431,10 +431,15 @@ bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& ne
     const std::string from = withForwardSlashes(oldfullpath);
     const std::string to = withForwardSlashes(newfullpath);
     if (!isRegularFile(from)) {
+        log("cocos2d: FileUtils: could not rename %s to %s: no file there", from.c_str(), to.c_str());
         return false;
     }
     std::error_code ec;
     fs::rename(fs::u8path(from), fs::u8path(to), ec); // replaces an existing file, on Windows too
+    if (ec) {
+        log("cocos2d: FileUtils: could not rename %s to %s: %s", from.c_str(), to.c_str(),
+            ec.message().c_str());
+    }
     return !ec;
 }
 

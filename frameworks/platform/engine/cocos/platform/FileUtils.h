@@ -54,6 +54,7 @@ public:
     // Creates missing parents; true when the folder exists afterwards.
     bool createDirectory(const std::string& dirPath) const;
     bool removeFile(const std::string& filepath) const;
+    // Moves a file (replacing one at the new path); false, logged with the reason, when it cannot.
     bool renameFile(const std::string& path, const std::string& oldname, const std::string& name) const;
     bool renameFile(const std::string& oldfullpath, const std::string& newfullpath) const;
     long getFileSize(const std::string& filepath) const;

@@ -1,5 +1,6 @@
 #include "platform/Image.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +225,7 @@ bool Image::decodeJpeg(const unsigned char* data, size_t dataLen) {
 }
 
 bool Image::saveToFile(const std::string& filename, bool isToRGB) const {
+    errno = 0;
     if (_data.empty()) {
         return false;
     }
@@ -275,17 +277,24 @@ bool Image::saveJpeg(const std::string& path) const {
         converted = dropAlpha(_data);
         rgb = converted.data();
     }
-    std::FILE* file = std::fopen(FileUtils::getInstance()->getSuitableFOpen(path).c_str(), "wb");
+    const std::string target = FileUtils::getInstance()->getSuitableFOpen(path);
+    std::FILE* file = std::fopen(target.c_str(), "wb");
     if (!file) {
         return false;
     }
     const bool encoded =
         encodeJpegFile(file, rgb, static_cast<unsigned>(_width), static_cast<unsigned>(_height));
+    int error = errno;
     const bool closed = std::fclose(file) == 0;
-    if (!encoded) {
-        std::remove(FileUtils::getInstance()->getSuitableFOpen(path).c_str());
+    if (encoded && closed) {
+        return true;
     }
-    return encoded && closed;
+    if (encoded) {
+        error = errno; // the last bytes did not reach the file
+    }
+    std::remove(target.c_str());
+    errno = error; // why the file was refused, not what the clean-up met
+    return false;
 }
 
 } // namespace cocos2d

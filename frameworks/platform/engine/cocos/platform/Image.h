@@ -35,7 +35,8 @@ class Image : public Ref {
     const std::string& getFilePath() const { return _filePath; }
 
     // PNG or JPEG by the extension (".png", ".jpg", ".jpeg", any case). isToRGB drops the alpha
-    // channel of a PNG; JPEG is always RGB. False when the extension is neither or writing fails.
+    // channel of a PNG; JPEG is always RGB. False when the extension is neither or writing fails; then
+    // errno says why when the system refused the file (0 otherwise) and no partial file is left.
     bool saveToFile(const std::string& filename, bool isToRGB = true) const;
 
   private:

@@ -12,7 +12,8 @@ function M.start(parent, position)
     node:setPosition(position)
     parent:addChild(node)
     local started = node:saveQrToFile("demo_qr.png", function(fullPath)
-        print("qr: saved the code to " .. fullPath)
+        -- "" when the file could not be written (the log says why).
+        if fullPath ~= "" then print("qr: saved the code to " .. fullPath) else print("qr: could not save the code") end
         M.saved = true
     end)
     if not started then
