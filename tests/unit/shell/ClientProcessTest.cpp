@@ -49,8 +49,8 @@ TEST(ClientProcess, ArgumentThatIsNotUnicodeEndsTheLaunch) {
     TestDir projectFolder;
     const std::string project = makeProject(projectFolder, "cc.Director:getInstance():endToLua()");
     std::vector<std::wstring> args;
-    for (const std::string& arg : {std::string(TEST_BINARY_DIR) + "/bin/client.exe", std::string("-workdir"), project,
-                                    std::string("-writable-path"), project + "/w"})
+    for (const std::string& arg : {std::string(TEST_BINARY_DIR) + "/bin/client.exe", std::string("-workdir"),
+                                   project, std::string("-writable-path"), project + "/w"})
         args.push_back(std::filesystem::u8path(arg).wstring());
     SetTestEnv("CLIENT_HEADLESS", "1");
     const struct {
