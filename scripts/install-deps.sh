@@ -13,7 +13,7 @@ pkgs=(
   zbar-tools libqrencode-dev
   libminizip-dev unzip
   clang libclang-rt-14-dev zip
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 libz-mingw-w64-dev dpkg-dev xz-utils
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 libz-mingw-w64-dev dpkg-dev xz-utils locales
   libgnutls30
 )
 # npm fetches SQLite's amalgamation for the Windows build; Node.js may come from elsewhere.

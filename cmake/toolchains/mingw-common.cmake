@@ -33,3 +33,5 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # Everything static (libgcc, libstdc++, winpthread, zlib): client.exe runs without DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# A Release client is the one users get: stripped of its symbols, about half the size.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -13,14 +13,12 @@
 extern char** environ;
 #endif
 
-// Runs a program of the tests with these arguments, waits for it and gives its exit code (-1 when it
-// could not be run or did not exit). The arguments are the tests' own paths and options: on Windows
-// each is quoted whole, which holds for texts without quotes and without backslashes before the end.
-inline int RunProgram(const std::vector<std::string>& args) {
 #ifdef _WIN32
+// RunProgram with the arguments in UTF-16, as Windows passes them (a test may give one that UTF-8
+// cannot hold).
+inline int RunProgramWide(const std::vector<std::wstring>& args) {
     std::wstring line;
-    for (const std::string& arg : args) {
-        std::wstring wide = std::filesystem::u8path(arg).wstring();
+    for (std::wstring wide : args) {
         if (line.empty()) {
             for (wchar_t& c : wide)
                 if (c == L'/') c = L'\\'; // the program's own path: CreateProcessW looks it up by "\\"
@@ -40,6 +38,18 @@ inline int RunProgram(const std::vector<std::string>& args) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return got ? static_cast<int>(code) : -1;
+}
+#endif
+
+// Runs a program of the tests with these arguments, waits for it and gives its exit code (-1 when it
+// could not be run or did not exit). The arguments are the tests' own paths and options: on Windows
+// each is quoted whole, which holds for texts without quotes and without backslashes before the end.
+inline int RunProgram(const std::vector<std::string>& args) {
+#ifdef _WIN32
+    std::vector<std::wstring> wide;
+    for (const std::string& arg : args)
+        wide.push_back(std::filesystem::u8path(arg).wstring());
+    return RunProgramWide(wide);
 #else
     std::vector<std::string> copy = args;
     std::vector<char*> argv;

@@ -33,6 +33,11 @@ std::vector<std::string> g_arguments;
 // The command of the About box in the window's help menu.
 constexpr unsigned int kAboutCommandId = 32778;
 
+// The command line as the README gives it, shown when the project folder named there is missing.
+const char* const kUsage = "usage: client -workdir DIR [-writable-path DIR] [-resolution WxH] [-landscape] "
+                           "[-portrait] [-scale N] [-retina-display] [-position X,Y] [-write-debug-log FILE] "
+                           "[-first-search-path A;B]";
+
 const char* const kScaleMenuPrefix = "VIEW_SCALE_MENU_";
 const char* const kScreenSizeMenuPrefix = "VIEWSIZE_ITEM_MENU_";
 
@@ -156,23 +161,30 @@ int SimulatorWin::run() {
     loadProjectSettings();
     createDelegate();
     RuntimeEngine::getInstance()->setProjectConfig(_project);
-    openWindow();
-    return runAndQuit();
+    return openAndRun();
 }
 
 int SimulatorWin::runFromCurrentDirectory() {
     loadSettingsFromCurrentDirectory();
     createDelegate();
-    openWindow();
-    return runAndQuit();
+    return openAndRun();
 }
 
-int SimulatorWin::runAndQuit() {
-    const int code = cocos2d::Application::getInstance()->run();
+int SimulatorWin::openAndRun() {
+    int code = 1;
+    if (prepareFolders()) {
+        openWindow();
+        code = cocos2d::Application::getInstance()->run();
+    }
     // The delegate goes before the program's exit, and with it every worker thread.
     delete _app;
     _app = nullptr;
     return code;
+}
+
+int SimulatorWin::refuseLaunch(const std::string& reason) {
+    os::messageBox(nullptr, reason, "client");
+    return 1;
 }
 
 void SimulatorWin::loadSettingsFromCurrentDirectory() {
@@ -205,15 +217,32 @@ void SimulatorWin::writeDebugLog(const char* text) {
     std::fflush(_writeDebugLogFile);
 }
 
-void SimulatorWin::openWindow() {
-    openDebugLog();
-
+bool SimulatorWin::prepareFolders() {
     auto* files = cocos2d::FileUtils::getInstance();
     const std::string& projectDir = _project.getProjectDir();
+    if (!projectDir.empty() && !files->isDirectoryExist(projectDir)) {
+        refuseLaunch("the project folder " + projectDir + " does not exist; " + kUsage);
+        return false;
+    }
+    openDebugLog();
     if (!projectDir.empty()) os::setCurrentDirectory(projectDir);
     files->setDefaultResourceRootPath(projectDir);
     files->setWritablePath(_project.getWritableRealPath());
 
+    // Every save lands under the writable path: a missing one is made now, parents and all.
+    const std::string writable = files->getWritablePath();
+    const bool missing = os::pathKind(writable) == os::PathKind::None;
+    if (!files->createDirectory(writable)) {
+        refuseLaunch("the writable path " + writable + " cannot be created");
+        return false;
+    }
+    if (missing) cocos2d::log("created the writable path %s", writable.c_str());
+    return true;
+}
+
+void SimulatorWin::openWindow() {
+    auto* files = cocos2d::FileUtils::getInstance();
+    const std::string& projectDir = _project.getProjectDir();
     float screenScale = screenScaleForDpi(os::getScreenDpiX());
     FrameLayout layout = computeFrameLayout(_project.getFrameSize(), _project.isRetinaDisplay(), screenScale);
     cocos2d::Rect frameRect(0, 0, layout.viewSize.width, layout.viewSize.height);

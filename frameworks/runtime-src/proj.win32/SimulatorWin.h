@@ -23,6 +23,9 @@ class SimulatorWin {
     static SimulatorWin* getInstance();
     // The process's argument vector (element 0 the program); main hands it over before run.
     static void setArguments(const std::vector<std::string>& args);
+    // Says why the launch cannot go on (the OS layer's message box: one line on standard output while
+    // no window is shown) and gives the exit code for that, 1.
+    static int refuseLaunch(const std::string& reason);
 
     SimulatorWin() = default;
     virtual ~SimulatorWin();
@@ -60,17 +63,22 @@ class SimulatorWin {
     os::HWND getWindowHandle() const { return _hwnd; }
 
     // Steps of the start-up: the settings (command line and "config.json"), the delegate, then
-    // (after the runtime's search paths) the debug log, the engine's folders and the window with
-    // this object's message procedure. run() and runFromCurrentDirectory() end with the main loop.
+    // (after the runtime's search paths) the folders and the window with this object's message
+    // procedure. run() and runFromCurrentDirectory() end with the main loop.
     void loadProjectSettings();
     // The settings as runFromCurrentDirectory takes them: the program alone runs the current folder.
     void loadSettingsFromCurrentDirectory();
     void createDelegate();
+    // The project folder named by the settings must exist; then the debug log, the current folder,
+    // the resource root and the writable path, which is made with its parents when missing. False,
+    // after refuseLaunch has said why, when the launch cannot go on.
+    bool prepareFolders();
     void openWindow();
 
   private:
-    // The engine's main loop, then the delegate's end (which stops every worker); the exit code.
-    int runAndQuit();
+    // The folders, the window and the engine's main loop, then the delegate's end (which stops every
+    // worker); the exit code.
+    int openAndRun();
     void openDebugLog();
     void onMenuEvent(cocos2d::EventCustom* event);
     void onDropEvent(cocos2d::EventCustom* event);

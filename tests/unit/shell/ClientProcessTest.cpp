@@ -42,6 +42,32 @@ TEST(ClientProcess, ScriptThatEndsTheDirectorExitsWithZero) {
     EXPECT_EQ(runClient({"-workdir", project, "-writable-path", project + "/w"}), 0);
 }
 
+#ifdef _WIN32
+// An argument holding an unpaired UTF-16 surrogate has no UTF-8 form: the launch ends with exit code
+// 1, although the settings would skip that argument and the same launch with a whole character runs.
+TEST(ClientProcess, ArgumentThatIsNotUnicodeEndsTheLaunch) {
+    TestDir projectFolder;
+    const std::string project = makeProject(projectFolder, "cc.Director:getInstance():endToLua()");
+    std::vector<std::wstring> args;
+    for (const std::string& arg : {std::string(TEST_BINARY_DIR) + "/bin/client.exe", std::string("-workdir"),
+                                   project, std::string("-writable-path"), project + "/w"})
+        args.push_back(std::filesystem::u8path(arg).wstring());
+    SetTestEnv("CLIENT_HEADLESS", "1");
+    const struct {
+        const char* what;
+        const wchar_t* extra;
+        int expected;
+    } cases[] = {{"a whole character", L"\x6E38", 0},
+                 {"a lone high surrogate", L"\xD800", 1},
+                 {"a lone low surrogate between letters", L"x\xDC00y", 1}};
+    for (const auto& c : cases) {
+        std::vector<std::wstring> line = args;
+        line.push_back(c.extra);
+        EXPECT_EQ(RunProgramWide(line), c.expected) << c.what;
+    }
+}
+#endif
+
 TEST(ClientProcess, FailingOrMissingFirstScriptGivesNonZeroExitCode) {
     TestDir failingFolder;
     std::string failing = makeProject(failingFolder, "error('first script fails')");

@@ -99,6 +99,7 @@ TEST(ShellPlayerProcess, RefreshAndOrientationMenusStartAPlayerThenQuit) {
                     SimulatorWin::setArguments({"client", "-workdir", folder.path(), "-position", "30,40"});
                     SimulatorWin* shell = SimulatorWin::getInstance();
                     shell->loadProjectSettings();
+                    shell->prepareFolders();
                     shell->openWindow();
                     shell->setupUI();
                     auto* item = player::PlayerProtocol::getInstance()->getMenuService()->getItem(c.menuId);
@@ -128,6 +129,7 @@ TEST(ShellStartup, PositionNeedsBothCoordinatesAndScaleIsTheZoom) {
                     {"client", "-workdir", folder.path(), "-position", "0,100", "-scale", "2"});
                 SimulatorWin* shell = SimulatorWin::getInstance();
                 shell->loadProjectSettings();
+                shell->prepareFolders();
                 shell->openWindow();
                 os::RECT rect;
                 os::getWindowRect(shell->getWindowHandle(), &rect);

@@ -41,6 +41,9 @@ TEST(ProjectConfig, FoldersAreNormalisedWithTrailingSeparator) {
     // The shell enters the project folder before it looks scripts up, so a relative one is made absolute.
     auto relative = parse({"-workdir", "samples/../demo"});
     EXPECT_EQ(relative.getProjectDir(), std::filesystem::current_path().generic_u8string() + "/demo/");
+    // Folder names are UTF-8 on every system, Windows too.
+    auto chinese = parse({"-workdir", "我的 游戏/../游戏 project"});
+    EXPECT_EQ(chinese.getProjectDir(), std::filesystem::current_path().generic_u8string() + "/游戏 project/");
 }
 
 TEST(ProjectConfig, ResolutionForms) {

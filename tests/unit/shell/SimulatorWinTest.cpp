@@ -100,6 +100,7 @@ class ShellWindow : public ::testing::Test {
                                     "-position", "30,40", "-writable-path", project + "/save"});
         shell = SimulatorWin::getInstance();
         shell->loadProjectSettings();
+        ASSERT_TRUE(shell->prepareFolders());
         shell->openWindow();
         shell->setupUI();
         window = shell->getWindowHandle();

@@ -68,8 +68,9 @@ void ProjectConfig::setProjectDir(const std::string& projectDir) {
     const bool absolute = !dir.empty() && (dir.front() == '/' || (dir.size() > 1 && dir[1] == ':'));
     if (!dir.empty() && !absolute) {
         std::error_code ec;
-        const std::filesystem::path full = std::filesystem::absolute(dir, ec);
-        if (!ec) dir = full.lexically_normal().string();
+        // The name is UTF-8 on every system; Windows would take a plain string in its ANSI code page.
+        const std::filesystem::path full = std::filesystem::absolute(std::filesystem::u8path(dir), ec);
+        if (!ec) dir = full.lexically_normal().u8string();
     }
     _projectDir = withTrailingSlash(dir);
 }
