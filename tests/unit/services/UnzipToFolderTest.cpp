@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <unistd.h>
 
 #include "ServicesTestSupport.h"
@@ -71,6 +73,29 @@ TEST(UnzipToFolder, ParentThatCannotBeMadeStopsTheWalk) {
     EXPECT_FALSE(UnzipToFolder(zip, sandbox.file("dest"), nullptr, true));
     EXPECT_EQ(sandbox.read("dest/first.txt"), "1");
     EXPECT_FALSE(std::filesystem::exists(sandbox.file("dest/after.txt")));
+}
+
+// An entry of a method the reader does not decode, alone beside a readable one: no file for it, a log
+// line naming the method, and a failed extraction, whether minizip would open it (bzip2, as stored
+// bytes) or not (LZMA).
+TEST(UnzipToFolder, EntryOfAnUndecodedMethodIsSkippedWithItsMethodLoggedAndFails) {
+    const std::map<int, std::string> names = {{12, "bzip2 (12)"}, {14, "LZMA (14)"}};
+    for (const TestZipEntry& entry : archiveNamed("methods").entries) {
+        if (entry.form != TestZipEntry::Form::Packed) continue;
+        SCOPED_TRACE(entry.name);
+        TestDir sandbox;
+        const std::string zip = sandbox.file("one.zip");
+        writeTestZip(zip, {entry, {"ok.txt", "ok\n"}});
+        std::filesystem::create_directory(sandbox.file("dest"));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(UnzipToFolder(zip, sandbox.file("dest"), nullptr, true));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("skipped entry " + entry.name + ": compressed with " + names.at(entry.method)),
+                  std::string::npos)
+            << output;
+        EXPECT_FALSE(std::filesystem::exists(sandbox.file("dest/" + entry.name)));
+        EXPECT_EQ(sandbox.read("dest/ok.txt"), "ok\n");
+    }
 }
 
 // A write that fails (the device is full) fails the extraction instead of reporting success.
