@@ -95,13 +95,15 @@ std::vector<TestArchive> makeArchives() {
                         {{"first.txt", "first\n"}, {"last.txt", "last\n"}},
                         {}});
 
-    // Methods the reader does not decode: those entries are skipped, and the extraction fails.
-    archives.push_back({"methods",
+    // Entries the reader cannot decode, by their method or their cipher (no password is given): they
+    // are skipped, and the extraction fails.
+    archives.push_back({"undecoded",
                         {{"before.txt", "before\n"},
                          {"b.txt", repeated("bzip2 text\n", 100), Form::Packed, 12,
                           std::string(kBzip2Stream, sizeof kBzip2Stream - 1)},
                          {"l.txt", repeated("LZMA text\n", 100), Form::Packed, 14,
                           std::string(kLzmaEntry, sizeof kLzmaEntry - 1)},
+                         {"s.txt", repeated("secret text\n", 100), Form::Deflated, 0, "", "secret"},
                          {"after.txt", "after\n"}},
                         "",
                         true,

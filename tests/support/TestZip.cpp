@@ -14,14 +14,21 @@ void check(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error("writeTestZip: " + what);
 }
 
+uLong checksum(const TestZipEntry& entry) {
+    return crc32(0L, reinterpret_cast<const Bytef*>(entry.bytes.data()),
+                 static_cast<uInt>(entry.bytes.size()));
+}
+
 void writeEntry(zipFile zip, const TestZipEntry& entry, int level) {
     zip_fileinfo info{};
     const bool deflated = entry.form == TestZipEntry::Form::Deflated;
     const bool packed = entry.form == TestZipEntry::Form::Packed;
     const bool raw =
         entry.form == TestZipEntry::Form::Cut || entry.form == TestZipEntry::Form::BadChecksum || packed;
-    check(zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                               deflated ? Z_DEFLATED : 0, deflated ? level : 0, raw ? 1 : 0) == ZIP_OK,
+    const char* password = entry.password.empty() ? nullptr : entry.password.c_str();
+    check(zipOpenNewFileInZip3(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                               deflated ? Z_DEFLATED : 0, deflated ? level : 0, raw ? 1 : 0, -MAX_WBITS,
+                               DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, password, checksum(entry)) == ZIP_OK,
           "cannot add " + entry.name);
     const std::string& data = packed ? entry.packed : entry.bytes;
     const size_t length = entry.form == TestZipEntry::Form::Cut ? data.size() / 2 : data.size();
@@ -32,7 +39,7 @@ void writeEntry(zipFile zip, const TestZipEntry& entry, int level) {
         check(zipCloseFileInZip(zip) == ZIP_OK, "cannot close " + entry.name);
         return;
     }
-    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(entry.bytes.data()), static_cast<uInt>(entry.bytes.size()));
+    uLong crc = checksum(entry);
     if (entry.form == TestZipEntry::Form::BadChecksum) crc ^= 1;
     check(zipCloseFileInZipRaw(zip, entry.bytes.size(), crc) == ZIP_OK, "cannot close " + entry.name);
 }

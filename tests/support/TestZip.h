@@ -17,6 +17,7 @@ struct TestZipEntry {
     Form form = Form::Deflated;
     int method = 0;       // Packed: the compression method the entry declares (12 bzip2, 14 LZMA, ...)
     std::string packed{}; // Packed: the bytes as that method compressed them
+    std::string password{}; // when not empty, the entry is encrypted with it (zip's own cipher)
 };
 
 // Writes a zip archive with minizip's writer (no entries: an empty archive). level is the deflate

@@ -75,13 +75,16 @@ TEST(UnzipToFolder, ParentThatCannotBeMadeStopsTheWalk) {
     EXPECT_FALSE(std::filesystem::exists(sandbox.file("dest/after.txt")));
 }
 
-// An entry of a method the reader does not decode, alone beside a readable one: no file for it, a log
-// line naming the method, and a failed extraction, whether minizip would open it (bzip2, as stored
-// bytes) or not (LZMA).
-TEST(UnzipToFolder, EntryOfAnUndecodedMethodIsSkippedWithItsMethodLoggedAndFails) {
-    const std::map<int, std::string> names = {{12, "bzip2 (12)"}, {14, "LZMA (14)"}};
-    for (const TestZipEntry& entry : archiveNamed("methods").entries) {
-        if (entry.form != TestZipEntry::Form::Packed) continue;
+// An entry the reader cannot decode, alone beside a readable one: no file for it, a log line giving
+// the reason, and a failed extraction, whether minizip would open it (bzip2 as its stored bytes, an
+// encrypted entry as its enciphered ones) or not (LZMA).
+TEST(UnzipToFolder, EntryTheReaderCannotDecodeIsSkippedWithTheReasonLoggedAndFails) {
+    const std::map<std::string, std::string> reasons = {
+        {"b.txt", "compressed with bzip2 (12)"},
+        {"l.txt", "compressed with LZMA (14)"},
+        {"s.txt", "it is encrypted and no password was given"}};
+    for (const TestZipEntry& entry : archiveNamed("undecoded").entries) {
+        if (!reasons.count(entry.name)) continue;
         SCOPED_TRACE(entry.name);
         TestDir sandbox;
         const std::string zip = sandbox.file("one.zip");
@@ -90,7 +93,7 @@ TEST(UnzipToFolder, EntryOfAnUndecodedMethodIsSkippedWithItsMethodLoggedAndFails
         testing::internal::CaptureStdout();
         EXPECT_FALSE(UnzipToFolder(zip, sandbox.file("dest"), nullptr, true));
         const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_NE(output.find("skipped entry " + entry.name + ": compressed with " + names.at(entry.method)),
+        EXPECT_NE(output.find("skipped entry " + entry.name + ": " + reasons.at(entry.name)),
                   std::string::npos)
             << output;
         EXPECT_FALSE(std::filesystem::exists(sandbox.file("dest/" + entry.name)));

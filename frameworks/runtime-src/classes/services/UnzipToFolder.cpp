@@ -17,6 +17,8 @@ namespace {
 constexpr uLong kNameBufferSize = 260;
 // The most read from an entry and written to its file at a time.
 constexpr uLong kCopyChunk = 5 * 1024 * 1024;
+// The entry's general purpose flag for an encrypted entry.
+constexpr uLong kEncrypted = 1;
 
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
@@ -108,7 +110,7 @@ bool copyEntry(unzFile zip, const std::string& target, FILE* file, uLong size, C
 }
 
 // Handles the current entry: false when it fails the extraction; *stop when the walk must end. The
-// entry's directory record is read first: its name and method decide whether it is opened at all.
+// entry's directory record is read first: its name, method and encryption decide whether it is opened.
 bool extractEntry(unzFile zip, const std::string& prefix, const char* password, CopyBuffer& buffer, bool* stop) {
     cocos2d::unz_file_info info;
     char name[kNameBufferSize];
@@ -126,6 +128,11 @@ bool extractEntry(unzFile zip, const std::string& prefix, const char* password, 
     if (!decodable(info.compression_method)) {
         cocos2d::log("UnzipToFolder: skipped entry %s: compressed with %s (%lu), which is not read", name,
                      methodName(info.compression_method), info.compression_method);
+        return false;
+    }
+    // Without a password the reader would hand out an encrypted entry's bytes still enciphered.
+    if ((info.flag & kEncrypted) != 0 && !password) {
+        cocos2d::log("UnzipToFolder: skipped entry %s: it is encrypted and no password was given", name);
         return false;
     }
     const int opened =
