@@ -15,13 +15,25 @@ def put(target, name, data):
         f.write(data if isinstance(data, bytes) else data.encode())
 
 
-# Images: PNG of each colour type (written here), baseline, progressive and grey JPEG (written by a
-# few lines of C against libjpeg), and a JPEG of 185 bytes that declares 4096 x 8192 pixels.
-def png(width, height, colour, depth, rows, palette=None):
+# Images: PNG of each colour type, depth and interlace with gAMA and tRNS (written here), baseline,
+# progressive and grey JPEG (written by a few lines of C against libjpeg), and a JPEG of 185 bytes that
+# declares 4096 x 8192 pixels.
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def png(width, height, colour, depth, rows, palette=None, extra=(), interlaced=False):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    raw = b"".join(b"\x00" + row for row in rows)
-    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0))
+    if interlaced:  # whole bytes a pixel only
+        size = len(rows[0]) // width
+        raw = b"".join(b"\x00" + b"".join(rows[y][x * size:(x + 1) * size] for x in range(x0, width, dx))
+                       for x0, y0, dx, dy in ADAM7 if x0 < width for y in range(y0, height, dy))
+    else:
+        raw = b"".join(b"\x00" + row for row in rows)
+    header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 1 if interlaced else 0)
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+    for kind, data in extra:
+        out += chunk(kind, data)
     if palette:
         out += chunk(b"PLTE", palette)
     return out + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
@@ -29,6 +41,13 @@ put("fuzz_image", "rgba.png", png(3, 2, 6, 8, [bytes(range(12)), bytes(range(12,
 put("fuzz_image", "rgb.png", png(2, 3, 2, 8, [bytes(6), bytes([255] * 6), bytes(range(6))]))
 put("fuzz_image", "grey.png", png(4, 1, 0, 8, [bytes([0, 80, 160, 255])]))
 put("fuzz_image", "palette.png", png(2, 2, 3, 8, [b"\x00\x01", b"\x01\x00"], b"\xff\x00\x00\x00\x00\xff"))
+put("fuzz_image", "rgba16_gama.png", png(2, 2, 6, 16, [bytes(range(16)), bytes(range(16, 32))],
+                                         extra=[(b"gAMA", struct.pack(">I", 100000))]))
+put("fuzz_image", "grey16_trns.png", png(3, 1, 0, 16, [b"\x12\x34\x00\x00\xff\xff"],
+                                         extra=[(b"tRNS", b"\x12\x34")]))
+put("fuzz_image", "grey2.png", png(4, 1, 0, 2, [b"\x1b"]))
+put("fuzz_image", "interlaced.png", png(5, 5, 2, 8, [bytes(range(y * 15, y * 15 + 15)) for y in range(5)],
+                                        interlaced=True))
 put("fuzz_image", "checker.png", open(os.path.join(repo, "samples/demo/res/checker.png"), "rb").read())
 writer = r"""
 #include <stdio.h>

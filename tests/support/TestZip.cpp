@@ -1,5 +1,8 @@
 #include "TestZip.h"
 
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 
 #include <zip.h>
@@ -11,24 +14,73 @@ void check(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error("writeTestZip: " + what);
 }
 
+uLong checksum(const TestZipEntry& entry) {
+    return crc32(0L, reinterpret_cast<const Bytef*>(entry.bytes.data()),
+                 static_cast<uInt>(entry.bytes.size()));
+}
+
 void writeEntry(zipFile zip, const TestZipEntry& entry, int level) {
     zip_fileinfo info{};
     const bool deflated = entry.form == TestZipEntry::Form::Deflated;
-    const bool raw = entry.form == TestZipEntry::Form::Cut || entry.form == TestZipEntry::Form::BadChecksum;
-    check(zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                               deflated ? Z_DEFLATED : 0, deflated ? level : 0, raw ? 1 : 0) == ZIP_OK,
+    const bool packed = entry.form == TestZipEntry::Form::Packed;
+    const bool raw =
+        entry.form == TestZipEntry::Form::Cut || entry.form == TestZipEntry::Form::BadChecksum || packed;
+    const char* password = entry.password.empty() ? nullptr : entry.password.c_str();
+    check(zipOpenNewFileInZip3(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                               deflated ? Z_DEFLATED : 0, deflated ? level : 0, raw ? 1 : 0, -MAX_WBITS,
+                               DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, password, checksum(entry)) == ZIP_OK,
           "cannot add " + entry.name);
-    const size_t length = entry.form == TestZipEntry::Form::Cut ? entry.bytes.size() / 2 : entry.bytes.size();
+    const std::string& data = packed ? entry.packed : entry.bytes;
+    const size_t length = entry.form == TestZipEntry::Form::Cut ? data.size() / 2 : data.size();
     if (length)
-        check(zipWriteInFileInZip(zip, entry.bytes.data(), static_cast<unsigned>(length)) == ZIP_OK,
+        check(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(length)) == ZIP_OK,
               "cannot write " + entry.name);
     if (!raw) {
         check(zipCloseFileInZip(zip) == ZIP_OK, "cannot close " + entry.name);
         return;
     }
-    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(entry.bytes.data()), static_cast<uInt>(entry.bytes.size()));
+    uLong crc = checksum(entry);
     if (entry.form == TestZipEntry::Form::BadChecksum) crc ^= 1;
     check(zipCloseFileInZipRaw(zip, entry.bytes.size(), crc) == ZIP_OK, "cannot close " + entry.name);
+}
+
+unsigned get16(const std::string& bytes, size_t at) {
+    return static_cast<unsigned char>(bytes.at(at)) | static_cast<unsigned char>(bytes.at(at + 1)) << 8;
+}
+
+size_t get32(const std::string& bytes, size_t at) {
+    return get16(bytes, at) | static_cast<size_t>(get16(bytes, at + 2)) << 16;
+}
+
+void put16(std::string& bytes, size_t at, int value) {
+    bytes.at(at) = static_cast<char>(value & 0xFF);
+    bytes.at(at + 1) = static_cast<char>(value >> 8 & 0xFF);
+}
+
+// minizip's writer takes only stored and deflated entries: a packed one is written stored and raw,
+// and its method is then set in its local header and its directory record.
+void setPackedMethods(const std::string& path, const std::vector<TestZipEntry>& entries) {
+    std::map<std::string, int> methods;
+    for (const TestZipEntry& entry : entries)
+        if (entry.form == TestZipEntry::Form::Packed) methods[entry.name] = entry.method;
+    if (methods.empty()) return;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    check(end != std::string::npos, "no end of directory in " + path);
+    size_t record = get32(bytes, end + 16);
+    for (unsigned i = 0, count = get16(bytes, end + 10); i < count; ++i) {
+        check(bytes.compare(record, 4, "PK\x01\x02") == 0, "no directory record in " + path);
+        const unsigned nameLength = get16(bytes, record + 28);
+        const auto method = methods.find(bytes.substr(record + 46, nameLength));
+        if (method != methods.end()) {
+            put16(bytes, record + 10, method->second);
+            put16(bytes, get32(bytes, record + 42) + 8, method->second);
+        }
+        record += 46 + nameLength + get16(bytes, record + 30) + get16(bytes, record + 32);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    check(static_cast<bool>(out << bytes) && static_cast<bool>(out.flush()), "cannot rewrite " + path);
 }
 
 } // namespace
@@ -44,6 +96,7 @@ void writeTestZip(const std::string& path, const std::vector<TestZipEntry>& entr
         throw;
     }
     check(zipClose(zip, nullptr) == ZIP_OK, "cannot finish " + path);
+    setPackedMethods(path, entries);
 }
 
 std::string testZipText(size_t size, unsigned seed) {

@@ -10,10 +10,14 @@ struct TestZipEntry {
         Stored,      // as it is (also for folder entries, whose names end with "/")
         Cut,         // stored, but only the first half of the bytes is there; the directory announces all
         BadChecksum, // stored whole, with a wrong checksum in the directory
+        Packed,      // compressed by another method: packed is what the archive holds, under method
     };
     std::string name; // as it goes into the archive: "\", "..", "/" and drive letters stay
     std::string bytes;
     Form form = Form::Deflated;
+    int method = 0;       // Packed: the compression method the entry declares (12 bzip2, 14 LZMA, ...)
+    std::string packed{}; // Packed: the bytes as that method compressed them
+    std::string password{}; // when not empty, the entry is encrypted with it (zip's own cipher)
 };
 
 // Writes a zip archive with minizip's writer (no entries: an empty archive). level is the deflate

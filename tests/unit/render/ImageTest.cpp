@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "RenderTestSupport.h"
 #include "TestDir.h"
+#include "TestImages.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -76,6 +78,111 @@ TEST(ImageTest, PngSavedAsRgbDropsAlpha) {
     }
 }
 
+// Every kind of PNG decodes to the samples it stores: 8 bits a component (16-bit samples by their high
+// byte), grey as three equal components, palette indices as their colours, tRNS as alpha, no gamma
+// conversion whatever gAMA says and no premultiplied alpha. Alpha (a channel or tRNS) gives RGBA,
+// anything else RGB.
+TEST(ImageTest, PngDecodesToTheStoredSamples) {
+    using testimages::StoredPng;
+    auto make = [](int w, int h, int type, int depth, std::vector<uint8_t> rows) {
+        StoredPng png;
+        png.width = w, png.height = h, png.colorType = type, png.bitDepth = depth, png.rows = std::move(rows);
+        return png;
+    };
+    auto withGamma = [](StoredPng png, double gamma) { return png.gamma = gamma, png; };
+    auto withPalette = [](StoredPng png, std::vector<png_color> palette, std::vector<uint8_t> alpha) {
+        return png.palette = std::move(palette), png.paletteAlpha = std::move(alpha), png;
+    };
+    auto withTransparent = [](StoredPng png, std::vector<uint16_t> colour) {
+        return png.transparent = std::move(colour), png;
+    };
+    // 5 x 5 RGBA, every pixel different and some translucent: enough for each Adam7 pass.
+    std::vector<uint8_t> many = pattern(5, 5);
+    StoredPng interlaced = make(5, 5, PNG_COLOR_TYPE_RGBA, 8, many);
+    interlaced.interlaced = true;
+    const std::vector<png_color> palette = {{10, 20, 30}, {200, 100, 0}, {7, 8, 9}};
+    struct Case {
+        const char* name;
+        StoredPng png;
+        bool alpha;
+        std::vector<uint8_t> pixels;
+    };
+    const Case cases[] = {
+        {"grey 16", make(1, 1, PNG_COLOR_TYPE_GRAY, 16, {0x92, 0x34}), false, {146, 146, 146}},
+        {"RGB 16",
+         make(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x90, 0x12, 0x20, 0xFF, 0xF0, 0x80}),
+         false,
+         {144, 32, 240}},
+        {"RGBA 16",
+         make(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0x90, 0x12, 0x20, 0xFF, 0xF0, 0x80, 0x80, 0x7F}),
+         true,
+         {144, 32, 240, 128}},
+        {"RGB gAMA 1.0",
+         withGamma(make(1, 1, PNG_COLOR_TYPE_RGB, 8, {144, 32, 240}), 1.0),
+         false,
+         {144, 32, 240}},
+        {"RGBA gAMA 1.0",
+         withGamma(make(1, 1, PNG_COLOR_TYPE_RGBA, 8, {144, 32, 240, 100}), 1.0),
+         true,
+         {144, 32, 240, 100}},
+        {"grey+alpha 16",
+         make(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0xFF, 0x81, 0x00}),
+         true,
+         {64, 64, 64, 129}},
+        {"grey 16 tRNS",
+         withTransparent(make(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0x12, 0x35}), {0x1234}),
+         true,
+         {0x12, 0x12, 0x12, 0, 0x12, 0x12, 0x12, 255}},
+        // Ordinary 8-bit pictures: no gAMA, or the one of sRGB.
+        {"RGB gAMA 1/2.2",
+         withGamma(make(1, 1, PNG_COLOR_TYPE_RGB, 8, {144, 32, 240}), 1 / 2.2),
+         false,
+         {144, 32, 240}},
+        {"grey", make(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 200}), false, {0, 0, 0, 200, 200, 200}},
+        {"grey 2-bit",
+         make(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}),
+         false,
+         {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}},
+        {"grey tRNS",
+         withTransparent(make(2, 1, PNG_COLOR_TYPE_GRAY, 8, {9, 10}), {9}),
+         true,
+         {9, 9, 9, 0, 10, 10, 10, 255}},
+        {"grey+alpha",
+         make(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {50, 128, 250, 0}),
+         true,
+         {50, 50, 50, 128, 250, 250, 250, 0}},
+        {"palette",
+         withPalette(make(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0, 1}), palette, {}),
+         false,
+         {7, 8, 9, 10, 20, 30, 200, 100, 0}},
+        {"palette 4-bit tRNS",
+         withPalette(make(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x21, 0x00}), palette, {0, 128}),
+         true,
+         {7, 8, 9, 255, 200, 100, 0, 128, 10, 20, 30, 0}},
+        {"RGB", make(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}), false, {1, 2, 3, 250, 251, 252}},
+        {"RGB tRNS",
+         withTransparent(make(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 1, 2, 4}), {1, 2, 3}),
+         true,
+         {1, 2, 3, 0, 1, 2, 4, 255}},
+        {"RGBA", make(5, 5, PNG_COLOR_TYPE_RGBA, 8, many), true, many},
+        {"RGBA interlaced", interlaced, true, many},
+    };
+    TestDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file("stored.png");
+        testimages::writeStoredPng(path, c.png);
+        Image image;
+        ASSERT_TRUE(image.initWithImageFile(path));
+        EXPECT_EQ(image.getFileType(), Image::Format::PNG);
+        EXPECT_EQ(image.getWidth(), c.png.width);
+        EXPECT_EQ(image.getHeight(), c.png.height);
+        EXPECT_EQ(image.hasAlpha(), c.alpha);
+        EXPECT_FALSE(image.isPremultipliedAlpha());
+        EXPECT_EQ(std::vector<uint8_t>(image.getData(), image.getData() + image.getDataLen()), c.pixels);
+    }
+}
+
 TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
     TestDir folder;
     // Flat colour blocks survive JPEG nearly unchanged.
@@ -108,7 +215,8 @@ TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
 }
 
 // A small file may declare a huge picture: one above 4096 x 4096 pixels in all is refused from its
-// header, before any decoding, while a long thin one within the sides still decodes.
+// header, before any decoding, with a log line that gives its size, while a long thin one within the
+// sides still decodes.
 TEST(ImageTest, RefusesPicturesDeclaringMoreThanTheLimitBeforeDecoding) {
     TestDir folder;
     const std::vector<unsigned char> pixels = pattern(1, 1);
@@ -134,9 +242,14 @@ TEST(ImageTest, RefusesPicturesDeclaringMoreThanTheLimitBeforeDecoding) {
         std::vector<unsigned char> declared = jpeg;
         put16(declared, sof + 5, c.height);
         put16(declared, sof + 7, c.width);
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
         Image image;
+        testing::internal::CaptureStdout();
         EXPECT_EQ(image.initWithImageData(declared.data(), static_cast<ssize_t>(declared.size())), c.decodes)
-            << c.width << " x " << c.height;
+            << size;
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output.find("refused a picture of " + size + " pixels") != std::string::npos, !c.decodes)
+            << size << ": " << output;
         if (c.decodes) {
             EXPECT_EQ(image.getWidth() * image.getHeight(), static_cast<int>(c.width * c.height));
         }
@@ -146,7 +259,36 @@ TEST(ImageTest, RefusesPicturesDeclaringMoreThanTheLimitBeforeDecoding) {
     const uLong crc = crc32(0, declared.data() + 12, 17);
     for (int i = 0; i < 4; ++i) declared[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
     Image image;
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(image.initWithImageData(declared.data(), static_cast<ssize_t>(declared.size())));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("refused a picture of 4097 x 4096 pixels"), std::string::npos) << output;
+}
+
+// Only the pixels must be whole: a PNG whose end chunk is missing, cut or damaged still decodes.
+TEST(ImageTest, PngWithADamagedEndStillDecodes) {
+    TestDir folder;
+    const std::vector<unsigned char> pixels = pattern(8, 8);
+    Image source;
+    ASSERT_TRUE(source.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 8, 8, 8));
+    ASSERT_TRUE(source.saveToFile(folder.file("whole.png"), false));
+    const std::vector<unsigned char> whole = readFile(folder.file("whole.png"));
+    std::vector<unsigned char> badChecksum = whole;
+    badChecksum.back() ^= 1;
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"no IEND", {whole.begin(), whole.end() - 12}},
+        {"IEND cut", {whole.begin(), whole.end() - 3}},
+        {"IEND checksum", badChecksum},
+    };
+    for (const auto& c : cases) {
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(c.bytes.data(), static_cast<ssize_t>(c.bytes.size()))) << c.name;
+        EXPECT_EQ(std::vector<unsigned char>(image.getData(), image.getData() + image.getDataLen()), pixels)
+            << c.name;
+    }
 }
 
 TEST(ImageTest, RefusesWhatItCannotReadOrWrite) {

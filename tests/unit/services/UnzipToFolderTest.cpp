@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <unistd.h>
 
 #include "ServicesTestSupport.h"
@@ -71,6 +73,32 @@ TEST(UnzipToFolder, ParentThatCannotBeMadeStopsTheWalk) {
     EXPECT_FALSE(UnzipToFolder(zip, sandbox.file("dest"), nullptr, true));
     EXPECT_EQ(sandbox.read("dest/first.txt"), "1");
     EXPECT_FALSE(std::filesystem::exists(sandbox.file("dest/after.txt")));
+}
+
+// An entry the reader cannot decode, alone beside a readable one: no file for it, a log line giving
+// the reason, and a failed extraction, whether minizip would open it (bzip2 as its stored bytes, an
+// encrypted entry as its enciphered ones) or not (LZMA).
+TEST(UnzipToFolder, EntryTheReaderCannotDecodeIsSkippedWithTheReasonLoggedAndFails) {
+    const std::map<std::string, std::string> reasons = {
+        {"b.txt", "compressed with bzip2 (12)"},
+        {"l.txt", "compressed with LZMA (14)"},
+        {"s.txt", "it is encrypted and no password was given"}};
+    for (const TestZipEntry& entry : archiveNamed("undecoded").entries) {
+        if (!reasons.count(entry.name)) continue;
+        SCOPED_TRACE(entry.name);
+        TestDir sandbox;
+        const std::string zip = sandbox.file("one.zip");
+        writeTestZip(zip, {entry, {"ok.txt", "ok\n"}});
+        std::filesystem::create_directory(sandbox.file("dest"));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(UnzipToFolder(zip, sandbox.file("dest"), nullptr, true));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("skipped entry " + entry.name + ": " + reasons.at(entry.name)),
+                  std::string::npos)
+            << output;
+        EXPECT_FALSE(std::filesystem::exists(sandbox.file("dest/" + entry.name)));
+        EXPECT_EQ(sandbox.read("dest/ok.txt"), "ok\n");
+    }
 }
 
 // A write that fails (the device is full) fails the extraction instead of reporting success.

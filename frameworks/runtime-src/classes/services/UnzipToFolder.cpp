@@ -17,6 +17,8 @@ namespace {
 constexpr uLong kNameBufferSize = 260;
 // The most read from an entry and written to its file at a time.
 constexpr uLong kCopyChunk = 5 * 1024 * 1024;
+// The entry's general purpose flag for an encrypted entry.
+constexpr uLong kEncrypted = 1;
 
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
@@ -41,6 +43,25 @@ bool staysInside(const char* name) {
         part = *end ? end + 1 : end;
     }
     return true;
+}
+
+// The reader decodes stored (0) and deflated (8) entries only; it would hand out the bytes of some other
+// methods (bzip2) as they are stored, still compressed.
+bool decodable(uLong method) {
+    return method == 0 || method == Z_DEFLATED;
+}
+
+// The name of a compression method of the zip format, for the log.
+const char* methodName(uLong method) {
+    static const struct {
+        uLong method;
+        const char* name;
+    } names[] = {{9, "deflate64"}, {12, "bzip2"}, {14, "LZMA"},      {93, "Zstandard"},
+                 {95, "xz"},       {98, "PPMd"},  {99, "WinZip AES"}};
+    for (const auto& known : names) {
+        if (known.method == method) return known.name;
+    }
+    return "an unknown method";
 }
 
 // The read buffer of one walk, grown up to one chunk.
@@ -88,43 +109,56 @@ bool copyEntry(unzFile zip, const std::string& target, FILE* file, uLong size, C
     return whole;
 }
 
-// Handles the current entry: false when it fails the extraction; *stop when the walk must end.
+// Handles the current entry: false when it fails the extraction; *stop when the walk must end. The
+// entry's directory record is read first: its name, method and encryption decide whether it is opened.
 bool extractEntry(unzFile zip, const std::string& prefix, const char* password, CopyBuffer& buffer, bool* stop) {
+    cocos2d::unz_file_info info;
+    char name[kNameBufferSize];
+    if (cocos2d::unzGetCurrentFileInfo(zip, &info, name, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        return false;
+    }
+    if (info.size_filename >= kNameBufferSize) {
+        cocos2d::log("UnzipToFolder: skipped an entry whose name is %lu bytes long", info.size_filename);
+        return false;
+    }
+    if (!staysInside(name)) {
+        cocos2d::log("UnzipToFolder: skipped entry %s: it leads out of the folder", name);
+        return true;
+    }
+    if (!decodable(info.compression_method)) {
+        cocos2d::log("UnzipToFolder: skipped entry %s: compressed with %s (%lu), which is not read", name,
+                     methodName(info.compression_method), info.compression_method);
+        return false;
+    }
+    // Without a password the reader would hand out an encrypted entry's bytes still enciphered.
+    if ((info.flag & kEncrypted) != 0 && !password) {
+        cocos2d::log("UnzipToFolder: skipped entry %s: it is encrypted and no password was given", name);
+        return false;
+    }
     const int opened =
         password ? cocos2d::unzOpenCurrentFilePassword(zip, password) : cocos2d::unzOpenCurrentFile(zip);
     if (opened != UNZ_OK) {
         cocos2d::unzCloseCurrentFile(zip);
         return true; // an entry that does not open is skipped
     }
-    cocos2d::unz_file_info info;
-    char name[kNameBufferSize];
     bool ok = true;
     bool copiedWhole = false;
     FileUtils* files = FileUtils::getInstance();
-    if (cocos2d::unzGetCurrentFileInfo(zip, &info, name, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        ok = false;
-    } else if (info.size_filename >= kNameBufferSize) {
-        cocos2d::log("UnzipToFolder: skipped an entry whose name is %lu bytes long", info.size_filename);
-        ok = false;
-    } else if (!staysInside(name)) {
-        cocos2d::log("UnzipToFolder: skipped entry %s: it leads out of the folder", name);
+    const std::string target = prefix + name;
+    if (target.back() == '/') {
+        files->createDirectory(target);
     } else {
-        const std::string target = prefix + name;
-        if (target.back() == '/') {
-            files->createDirectory(target);
-        } else {
-            // The probe's handle, when it opens, is the one the copy writes through: one open a file.
-            FILE* probe = std::fopen(files->getSuitableFOpen(target).c_str(), "wb");
-            if (!probe) {
-                const size_t slash = target.find_last_of("/\\");
-                if (!files->createDirectory(slash == std::string::npos ? target : target.substr(0, slash))) {
-                    *stop = true;
-                    return false;
-                }
+        // The probe's handle, when it opens, is the one the copy writes through: one open a file.
+        FILE* probe = std::fopen(files->getSuitableFOpen(target).c_str(), "wb");
+        if (!probe) {
+            const size_t slash = target.find_last_of("/\\");
+            if (!files->createDirectory(slash == std::string::npos ? target : target.substr(0, slash))) {
+                *stop = true;
+                return false;
             }
-            ok = copyEntry(zip, target, probe, info.uncompressed_size, buffer, name);
-            copiedWhole = ok;
         }
+        ok = copyEntry(zip, target, probe, info.uncompressed_size, buffer, name);
+        copiedWhole = ok;
     }
     // The checksum is checked only once the whole entry has been read.
     if (cocos2d::unzCloseCurrentFile(zip) == UNZ_CRCERROR && copiedWhole) {

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "base/Data.h"
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 
 namespace cocos2d {
@@ -23,9 +24,15 @@ constexpr unsigned kMaxSide = 16384;
 // megabytes to decode. No texture or picture the client shows comes near it.
 constexpr unsigned long long kMaxPixels = 4096ULL * 4096ULL;
 
+// Logs why a picture is refused, so that a picture that does not show can be told from a damaged one.
 bool sizeAllowed(unsigned width, unsigned height) {
-    return width != 0 && height != 0 && width <= kMaxSide && height <= kMaxSide &&
-           static_cast<unsigned long long>(width) * height <= kMaxPixels;
+    if (width != 0 && height != 0 && width <= kMaxSide && height <= kMaxSide &&
+        static_cast<unsigned long long>(width) * height <= kMaxPixels) {
+        return true;
+    }
+    log("Image: refused a picture of %u x %u pixels: the most is %u a side and 4096 x 4096 in all", width,
+        height, kMaxSide);
+    return false;
 }
 constexpr int kJpegQuality = 90;
 
@@ -85,6 +92,89 @@ bool decodeJpegBytes(const unsigned char* data, unsigned long length, unsigned c
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// libpng leaves a failing call through its error function; ours jumps back to the decoder's setjmp
+// without a message, as a file that does not decode is only refused.
+void pngErrorExit(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void pngQuiet(png_structp, png_const_charp) {}
+
+// The PNG bytes still to be read.
+struct PngSource {
+    const unsigned char* data;
+    size_t left;
+};
+
+void pngReadSource(png_structp png, png_bytep out, size_t length) {
+    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->left) {
+        png_error(png, "the file ends early");
+    }
+    std::memcpy(out, source->data, length);
+    source->data += length;
+    source->left -= length;
+}
+
+// Decodes PNG bytes into a malloc'ed buffer of 8-bit RGBA or RGB (*alpha tells which; caller frees
+// *pixels) holding the stored samples: 16-bit samples by their high byte, grey and palette expanded,
+// tRNS as alpha, no gamma conversion and no premultiplying. False and *pixels null on failure.
+bool decodePngBytes(const unsigned char* data, size_t length, unsigned char** pixels, unsigned* width,
+                    unsigned* height, bool* alpha) {
+    PngSource source{data, length};
+    *pixels = nullptr;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngQuiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::free(*pixels);
+        *pixels = nullptr;
+        return false;
+    }
+    png_set_read_fn(png, &source, pngReadSource);
+    png_read_info(png, info);
+    if (!sizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    const png_byte colorType = png_get_color_type(png, info);
+    png_set_strip_16(png);
+    png_set_expand(png); // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+    if ((colorType & PNG_COLOR_MASK_COLOR) == 0) {
+        png_set_gray_to_rgb(png);
+    }
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_byte channels = png_get_channels(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    const size_t stride = static_cast<size_t>(*width) * channels;
+    if ((channels != 3 && channels != 4) || png_get_bit_depth(png, info) != 8 ||
+        png_get_rowbytes(png, info) != stride) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    *alpha = channels == 4;
+    *pixels = static_cast<unsigned char*>(std::malloc(stride * *height));
+    if (!*pixels) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    // An interlaced picture comes in passes, each adding its pixels to the rows already read.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (unsigned y = 0; y < *height; ++y) {
+            png_read_row(png, *pixels + y * stride, nullptr);
+        }
+    }
+    // What follows the pixels (IEND, text) is not read: a file whose end is cut or damaged still shows.
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
@@ -154,13 +244,31 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
     if (!data || dataLen < 4) {
         return false;
     }
+    unsigned char* pixels = nullptr;
+    unsigned width = 0, height = 0;
+    bool alpha = false;
+    Format type = Format::UNKNOWN;
     if (dataLen >= 8 && std::memcmp(data, pngSignature, 8) == 0) {
-        return decodePng(data, static_cast<size_t>(dataLen));
+        if (!decodePngBytes(data, static_cast<size_t>(dataLen), &pixels, &width, &height, &alpha)) {
+            return false;
+        }
+        type = Format::PNG;
+    } else if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+        if (!decodeJpegBytes(data, static_cast<unsigned long>(dataLen), &pixels, &width, &height)) {
+            return false;
+        }
+        type = Format::JPG;
+    } else {
+        return false;
     }
-    if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-        return decodeJpeg(data, static_cast<size_t>(dataLen));
-    }
-    return false;
+    _data.assign(pixels, pixels + static_cast<size_t>(width) * height * (alpha ? 4 : 3));
+    std::free(pixels);
+    _width = static_cast<int>(width);
+    _height = static_cast<int>(height);
+    _hasAlpha = alpha;
+    _premultiplied = false;
+    _fileType = type;
+    return true;
 }
 
 bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
@@ -179,48 +287,6 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int widt
     _hasAlpha = true;
     _premultiplied = preMulti;
     _fileType = Format::RAW_DATA;
-    return true;
-}
-
-bool Image::decodePng(const unsigned char* data, size_t dataLen) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, data, dataLen)) {
-        return false;
-    }
-    if (!sizeAllowed(png.width, png.height)) {
-        png_image_free(&png);
-        return false;
-    }
-    const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-        return false;
-    }
-    _data.swap(pixels);
-    _width = static_cast<int>(png.width);
-    _height = static_cast<int>(png.height);
-    _hasAlpha = alpha;
-    _premultiplied = false;
-    _fileType = Format::PNG;
-    return true;
-}
-
-bool Image::decodeJpeg(const unsigned char* data, size_t dataLen) {
-    unsigned char* pixels = nullptr;
-    unsigned width = 0, height = 0;
-    if (!decodeJpegBytes(data, static_cast<unsigned long>(dataLen), &pixels, &width, &height)) {
-        return false;
-    }
-    _data.assign(pixels, pixels + static_cast<size_t>(width) * height * 3);
-    std::free(pixels);
-    _width = static_cast<int>(width);
-    _height = static_cast<int>(height);
-    _hasAlpha = false;
-    _premultiplied = false;
-    _fileType = Format::JPG;
     return true;
 }
 

@@ -18,7 +18,9 @@ class Image : public Ref {
 
     // Finds the file through FileUtils and decodes it by its content.
     bool initWithImageFile(const std::string& path);
-    // Decodes PNG or JPEG bytes in memory, whichever the data begins with.
+    // Decodes PNG or JPEG bytes in memory, whichever the data begins with. A PNG gives its stored
+    // samples, as image tools read them: 16-bit ones by their high byte, no gamma conversion. Pictures
+    // above 16384 pixels a side or 4096 x 4096 in all are refused from their header, with a log line.
     bool initWithImageData(const unsigned char* data, ssize_t dataLen);
     // Copies tightly packed RGBA pixels; only 8 bits a component is understood.
     bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
@@ -40,8 +42,6 @@ class Image : public Ref {
     bool saveToFile(const std::string& filename, bool isToRGB = true) const;
 
   private:
-    bool decodePng(const unsigned char* data, size_t dataLen);
-    bool decodeJpeg(const unsigned char* data, size_t dataLen);
     bool savePng(const std::string& path, bool isToRGB) const;
     bool saveJpeg(const std::string& path) const;
 
