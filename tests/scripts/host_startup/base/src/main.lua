@@ -85,6 +85,12 @@ check(type(now) == "number" and math.abs(now - os.time() * 1000) < 5000, "curren
 check(setbackgroundcallback(function() end) == true, "setbackgroundcallback")
 check(select("#", setbackgroundcallback("no function")) == 0, "setbackgroundcallback without function")
 check(select("#", removebackgroundcallback()) == 0, "removebackgroundcallback")
+-- The background handler holds one handler id at a time: the one replaced or removed is let go.
+local heldBefore = t.handlerCount()
+for _ = 1, 1000 do setbackgroundcallback(function() end) end
+t.eq(t.handlerCount(), heldBefore + 1, "handlers held with a background handler set 1,000 times")
+removebackgroundcallback()
+t.eq(t.handlerCount(), heldBefore, "handlers held after the background handler is removed")
 check(select("#", nativeMessageBox("only one")) == 0, "nativeMessageBox with one text")
 check(select("#", nativeMessageBox("message", "title")) == 0, "nativeMessageBox")
 
