@@ -4,7 +4,7 @@
 
 std::shared_ptr<const LuaHandler> LuaHandler::share(int id) {
     try {
-        return std::make_shared<const LuaHandler>(id);
+        return std::make_shared<LuaHandler>(id);
     } catch (...) {
         release(id);
         throw;
