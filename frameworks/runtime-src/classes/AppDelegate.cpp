@@ -127,16 +127,21 @@ void AppDelegate::handleLuaErrorEvent(cocos2d::EventCustom* event) {
     cocos2d::Director::getInstance()->end();
 }
 
+void AppDelegate::setBackgroundHandler(int handler) {
+    _backgroundHandler = handler != 0 ? LuaHandler::share(handler) : nullptr;
+}
+
 void AppDelegate::callBackgroundHandler(bool visible) {
-    if (_backgroundHandler == 0) return;
+    const int handler = getBackgroundHandler();
+    if (handler == 0) return;
     auto* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
     lua_State* L = stack->getLuaState();
-    toluafix_get_function_by_refid(L, _backgroundHandler);
+    toluafix_get_function_by_refid(L, handler);
     bool named = lua_isfunction(L, -1);
     lua_pop(L, 1);
     if (!named) return;
     stack->pushBoolean(visible);
-    stack->executeFunctionByHandler(_backgroundHandler, 1);
+    stack->executeFunctionByHandler(handler, 1);
 }
 
 void AppDelegate::applicationDidEnterBackground() {

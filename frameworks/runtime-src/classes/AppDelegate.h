@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "2d/Node.h"
 #include "BmpTextures.h"
+#include "LuaHandler.h"
 #include "platform/Application.h"
 
 namespace cocos2d {
@@ -36,9 +39,10 @@ class AppDelegate : public cocos2d::Application, public cocos2d::Node {
     // one message to the kernel bridge.
     void onNetworkTick(float dt);
 
-    // The handler id called with false at background and true at foreground; 0 means none.
-    int getBackgroundHandler() const { return _backgroundHandler; }
-    void setBackgroundHandler(int handler) { _backgroundHandler = handler; }
+    // The handler id called with false at background and true at foreground; 0 means none. The
+    // delegate owns it: the id that a new one (or 0) replaces is released.
+    int getBackgroundHandler() const { return _backgroundHandler ? _backgroundHandler->id() : 0; }
+    void setBackgroundHandler(int handler);
 
     // The image pixel lookup of the run, owned; made by the constructor.
     CImageToByte* getImageToByte() const { return _imageToByte; }
@@ -53,5 +57,5 @@ class AppDelegate : public cocos2d::Application, public cocos2d::Node {
     // The kernel bridge, owned; made by the constructor.
     CClientKernel* _clientKernel = nullptr;
     CImageToByte* _imageToByte = nullptr;
-    int _backgroundHandler = 0;
+    std::shared_ptr<const LuaHandler> _backgroundHandler;
 };

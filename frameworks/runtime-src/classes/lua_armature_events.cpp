@@ -7,6 +7,7 @@
 #include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
 #include "LuaEngine.h"
+#include "LuaHandler.h"
 #include "base/EventCustom.h"
 
 namespace {
@@ -24,10 +25,12 @@ int lua_setAnimationEventListener(lua_State* L) {
         display = static_cast<dragonBones::CCArmatureDisplay*>(tolua_tousertype(L, 1, nullptr));
     if (!display) return luaL_error(L, LUA_BINDING_ERR_INVALID_COBJ, "lua_setAnimationEventListener");
     // A new id on every call; 0 when the handler is no function, whose events then reach nothing.
-    const int handler = lua_isnil(L, 2) || lua_isstring(L, 2) ? toluafix_ref_function(L, 3, 0) : 0;
+    const int handlerId = lua_isnil(L, 2) || lua_isstring(L, 2) ? toluafix_ref_function(L, 3, 0) : 0;
     LuaNativeFault fault;
     const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
+            // The handler goes with the listener: when the display's dispatcher goes, at the latest.
+            const auto handler = LuaHandler::share(handlerId);
             std::string eventType;
             if (!luaval_to_std_string(L, 2, &eventType, "CCArmatureDisplay:setAnimationEventListener"))
                 return false;
@@ -38,7 +41,7 @@ int lua_setAnimationEventListener(lua_State* L) {
                     cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
                     stack->pushString(object->armature->getArmatureData()->name.c_str());
                     stack->pushString(object->type.c_str());
-                    stack->executeFunctionByHandler(handler, 2);
+                    stack->executeFunctionByHandler(handler->id(), 2);
                 });
             return true;
         },

@@ -58,7 +58,8 @@ int lua_host_setbackgroundcallback(lua_State* L) {
     if (lua_gettop(L) != 1 || !lua_isfunction(L, 1)) return 0;
     AppDelegate* delegate = AppDelegate::getDelegate();
     if (!delegate) return 0;
-    delegate->setBackgroundHandler(toluafix_ref_function(L, 1, 0));
+    const int handler = toluafix_ref_function(L, 1, 0);
+    if (!runNative([&] { delegate->setBackgroundHandler(handler); })) return 0;
     lua_pushboolean(L, 1);
     return 1;
 }

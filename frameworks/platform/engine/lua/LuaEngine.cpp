@@ -17,12 +17,18 @@ LuaEngine* LuaEngine::getInstance() {
     return s_instance;
 }
 
+LuaEngine* LuaEngine::existingInstance() {
+    return s_instance;
+}
+
 void LuaEngine::destroyInstance() {
-    if (s_instance == nullptr) return;
-    ScriptEngineManager* manager = ScriptEngineManager::getInstance();
-    if (manager->getScriptEngine() == s_instance) manager->removeScriptEngine();
-    delete s_instance;
+    LuaEngine* engine = s_instance;
+    if (engine == nullptr) return;
+    // Gone before its state closes: what is let go meanwhile finds no engine to touch.
     s_instance = nullptr;
+    ScriptEngineManager* manager = ScriptEngineManager::getInstance();
+    if (manager->getScriptEngine() == engine) manager->removeScriptEngine();
+    delete engine;
 }
 
 LuaEngine::LuaEngine() : _stack(LuaStack::create()) {

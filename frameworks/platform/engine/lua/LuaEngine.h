@@ -11,6 +11,8 @@ namespace cocos2d {
 class LuaEngine : public ScriptEngineProtocol {
   public:
     static LuaEngine* getInstance();
+    // The engine when there is one, without making one: for what may outlive it.
+    static LuaEngine* existingInstance();
     // Closes the Lua state and uninstalls the engine from ScriptEngineManager when installed there.
     static void destroyInstance();
     ~LuaEngine() override;

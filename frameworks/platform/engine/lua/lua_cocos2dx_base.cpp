@@ -1,5 +1,6 @@
 #include "lua_cocos2dx_base.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
 #include "LuaEngine.h"
+#include "LuaHandler.h"
 #include "base/Director.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
@@ -272,12 +274,14 @@ int lua_cocos2dx_EventCustom_getEventName(lua_State* L) {
 
 // ---- cc.EventListenerCustom
 
-// The listener calls the script function with the event (a cc.EventCustom valid during the call).
-EventListenerCustom* createScriptListener(const std::string& eventName, int handler) {
+// The listener calls the script function with the event (a cc.EventCustom valid during the call); the
+// handler goes with the listener.
+EventListenerCustom* createScriptListener(const std::string& eventName,
+                                          const std::shared_ptr<const LuaHandler>& handler) {
     return EventListenerCustom::create(eventName, [handler](EventCustom* event) {
         LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
         stack->pushObject(event, "cc.EventCustom");
-        stack->executeFunctionByHandler(handler, 1);
+        stack->executeFunctionByHandler(handler->id(), 1);
     });
 }
 
@@ -292,9 +296,10 @@ int lua_cocos2dx_EventListenerCustom_create(lua_State* L) {
     LuaNativeFault fault;
     const LuaNativeOutcome outcome = luaBindingRunNative(
         [&] {
+            const auto owner = LuaHandler::share(handler);
             std::string name;
             luaval_to_std_string(L, 2, &name);
-            listener = createScriptListener(name, handler);
+            listener = createScriptListener(name, owner);
             return true;
         },
         fault);

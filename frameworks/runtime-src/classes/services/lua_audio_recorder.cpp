@@ -7,6 +7,7 @@
 #include "LuaBindingSupport.h"
 #include "LuaClassRegistration.h"
 #include "LuaEngine.h"
+#include "LuaHandler.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "tolua_fix.h"
@@ -110,21 +111,16 @@ int l_setFinishCallBack(lua_State* L) {
     AudioRecorder* recorder = self(L);
     if (!recorder || lua_gettop(L) != 3) return 0;
     const int audioId = static_cast<int>(lua_tointeger(L, 2));
-    const int handler = toluafix_ref_function(L, 3, 0);
+    const int handlerId = toluafix_ref_function(L, 3, 0);
     return runNative(L, "AudioRecorder:setFinishCallBack", [&] {
-        using cocos2d::experimental::AudioEngine;
-        // The engine keeps the callable only for a sound that is playing, and calls it once, at its
-        // end: the handler is let go after that call, or at once when nothing will call it.
-        if (AudioEngine::getState(audioId) != cocos2d::experimental::AudioState::PLAYING) {
-            cocos2d::LuaEngine::getInstance()->removeScriptHandler(handler);
-            return;
-        }
-        AudioEngine::setFinishCallback(audioId, [handler](int id, const std::string& path) {
+        // The handler goes with the callable, which the engine drops after the sound's end, when the
+        // sound stops or another callable replaces it, and at once for a sound that is not playing.
+        const auto handler = LuaHandler::share(handlerId);
+        cocos2d::experimental::AudioEngine::setFinishCallback(audioId, [handler](int id, const std::string& path) {
             cocos2d::LuaStack* stack = cocos2d::LuaEngine::getInstance()->getLuaStack();
             stack->pushInt(id);
             stack->pushString(path.c_str(), static_cast<int>(path.size()));
-            stack->executeFunctionByHandler(handler, 2);
-            stack->removeScriptHandler(handler);
+            stack->executeFunctionByHandler(handler->id(), 2);
         });
     });
 }

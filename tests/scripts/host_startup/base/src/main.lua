@@ -85,6 +85,12 @@ check(type(now) == "number" and math.abs(now - os.time() * 1000) < 5000, "curren
 check(setbackgroundcallback(function() end) == true, "setbackgroundcallback")
 check(select("#", setbackgroundcallback("no function")) == 0, "setbackgroundcallback without function")
 check(select("#", removebackgroundcallback()) == 0, "removebackgroundcallback")
+-- The background handler holds one handler id at a time: the one replaced or removed is let go.
+local heldBefore = t.handlerCount()
+for _ = 1, 1000 do setbackgroundcallback(function() end) end
+t.eq(t.handlerCount(), heldBefore + 1, "handlers held with a background handler set 1,000 times")
+removebackgroundcallback()
+t.eq(t.handlerCount(), heldBefore, "handlers held after the background handler is removed")
 check(select("#", nativeMessageBox("only one")) == 0, "nativeMessageBox with one text")
 check(select("#", nativeMessageBox("message", "title")) == 0, "nativeMessageBox")
 
@@ -93,4 +99,27 @@ check(createDirectory(dir) == true, "createDirectory")
 check(cc.FileUtils:getInstance():isDirectoryExist(dir), "createDirectory made the folders")
 check(select("#", createDirectory({})) == 0, "createDirectory of a table")
 
-t.done()
+-- A display's listeners let their handlers go with the display: 1,000 displays, each with a listener,
+-- die at their frame's end; a display that is kept keeps its handler and still hears. Counted from
+-- the second frame, when the displays made above are gone.
+t.giveUpAfter(600, "armature listeners")
+local kept, heard, before = nil, 0, nil
+t.everyFrame(function(frame)
+    if frame == 2 then
+        before = t.handlerCount()
+        kept = CCArmatureDisplay:create("kept")
+        kept:retain()
+        kept:setAnimationEventListener("complete", function() heard = heard + 1 end)
+        for _ = 1, 1000 do
+            CCArmatureDisplay:create("dragon"):setAnimationEventListener("complete", function() end)
+        end
+    elseif frame == 3 then
+        t.eq(t.handlerCount(), before + 1, "handlers held after the displays' frame")
+        kept:dispatchDBEvent("complete")
+        t.eq(heard, 1, "the kept display still calls its handler")
+        kept:release()
+        t.eq(t.handlerCount(), before, "handlers held after the last display is gone")
+        t.done()
+    end
+    return false
+end)

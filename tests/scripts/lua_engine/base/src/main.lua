@@ -64,6 +64,35 @@ t.check(canvas:saveToFile("lua_engine/square.png", true, function(texture, path)
     savedPath = path
 end), "saveToFile queued")
 
+-- A script listener lets its handler go when it is destroyed: 1,000 listeners added and removed and
+-- 1,000 never added are gone after their frame's end; one that the dispatcher keeps still hears.
+-- Counted from the second frame, when the schedule that started this one is gone.
+local function listenersLetGo()
+    local kept, heard, before = nil, 0, nil
+    t.everyFrame(function(frame)
+        if frame == 2 then
+            before = t.handlerCount()
+            kept = cc.EventListenerCustom:create("lua_engine.kept", function() heard = heard + 1 end)
+            dispatcher:addEventListenerWithFixedPriority(kept, 1)
+            for _ = 1, 1000 do
+                local removed = cc.EventListenerCustom:create("lua_engine.many", function() t.fail("a removed listener heard") end)
+                dispatcher:addEventListenerWithFixedPriority(removed, 1)
+                dispatcher:removeEventListener(removed)
+                cc.EventListenerCustom:create("lua_engine.many", function() t.fail("a listener never added heard") end)
+            end
+        elseif frame == 3 then
+            dispatcher:dispatchCustomEvent("lua_engine.many")
+            dispatcher:dispatchCustomEvent("lua_engine.kept")
+            t.eq(heard, 1, "the kept listener still calls its handler")
+            t.eq(t.handlerCount(), before + 1, "handlers held after the listeners' frame")
+            dispatcher:removeEventListener(kept)
+            t.eq(t.handlerCount(), before, "handlers held after the last listener is removed")
+            t.done()
+        end
+        return false
+    end)
+end
+
 -- A schedule runs once a frame with the frame time.
 local ticks, total = 0, 0
 local firstFrame = director:getTotalFrames()
@@ -90,6 +119,6 @@ end, function()
     -- The schedule stopped after its third call.
     t.afterFrames(3, function()
         t.eq(ticks, 3, "unscheduled entry")
-        t.done()
+        listenersLetGo()
     end)
 end, 600, "three ticks and the finished move")

@@ -123,8 +123,10 @@ t.waitFor(function() return echoed and saved end, function()
         t.eq(readFile(writable .. "audio0.mp3"), le32(30), "the 30th record")
 
         -- A handler is let go after its one call, or at once when nothing will call it: 1,000 saves,
-        -- 1,000 refused saves (which take none) and 1,000 finish handlers for a sound that has
-        -- ended leave the engine holding as many handlers as before.
+        -- 1,000 refused saves (which take none), 1,000 finish handlers for a sound that has ended and
+        -- 1,000 sounds stopped after their finish handler was replaced leave the engine holding as
+        -- many handlers as before.
+        local voicePath = writable .. "rec/record.mp3"
         local before = t.handlerCount()
         for i = 1, 1000 do
             local cmd = CCmd_Data:create(12 + 4)
@@ -135,18 +137,25 @@ t.waitFor(function() return echoed and saved end, function()
             t.eq(calls, 1, "a save calls its handler")
             recorder:saveRecordFile(CCmd_Data:create(0), function() t.fail("a refused save called its handler") end)
             recorder:setFinishCallBack(id, function() t.fail("an ended sound ended again") end)
+            local stopped = engine:play2d(voicePath)
+            recorder:setFinishCallBack(stopped, function() t.fail("a replaced finish handler was called") end)
+            recorder:setFinishCallBack(stopped, function() t.fail("a stopped sound ended") end)
+            engine:stop(stopped)
         end
         t.eq(t.handlerCount(), before, "handlers held after the saves")
 
-        -- 1,000 sounds, each with its finish handler: let go after the end.
-        local voicePath, ends = writable .. "rec/record.mp3", 0
+        -- 1,000 sounds, each with its finish handler, which replaced another: both let go, the
+        -- replaced one at once and the other after the end.
+        local ends = 0
         before = nil
         t.waitFor(function()
             if not before then
                 -- Counted in the waiter's first frame, with the waiter itself among the handlers.
                 before = t.handlerCount()
                 for _ = 1, 1000 do
-                    recorder:setFinishCallBack(engine:play2d(voicePath), function() ends = ends + 1 end)
+                    local sound = engine:play2d(voicePath)
+                    recorder:setFinishCallBack(sound, function() t.fail("a replaced finish handler was called") end)
+                    recorder:setFinishCallBack(sound, function() ends = ends + 1 end)
                 end
             end
             return ends == 1000
