@@ -37,6 +37,13 @@ bool removeLink(const std::string& path);
 
 // ---- Screen ------------------------------------------------------------------------------------
 
+// Why this process shows nothing on a screen, or empty when it may: CLIENT_HEADLESS=1 is set,
+// SDL_VIDEODRIVER names an off-screen driver, or (POSIX) the environment names no display. The view,
+// the message box and the screen's DPI follow this one rule.
+std::string headlessReason();
+// True for SDL's video drivers that draw nowhere ("dummy", "offscreen"); false for null.
+bool isOffscreenVideoDriver(const char* driver);
+
 // Horizontal dots per inch of the main screen (96 when no screen is known).
 int getScreenDpiX();
 
@@ -119,7 +126,9 @@ LocalTime localTimeNow();
 
 // ---- Dialogs and other programs ----------------------------------------------------------------
 
-// A native message box when the window is shown on a display; otherwise one line on stdout.
+// A native message box when the window is shown on a display; otherwise one line on stdout. On
+// Windows, where a program of the GUI subsystem has no console for that line, a message without any
+// window (owner null) also shows an ownerless box unless the process is headless.
 void messageBox(HWND owner, const std::string& text, const std::string& caption);
 
 // Starts argv[0] (looked up through PATH) with the arguments as given, never interpreted by a shell

@@ -73,11 +73,7 @@ bool removeLink(const std::string& path) {
 }
 
 int getScreenDpiX() {
-    const char* headless = std::getenv("CLIENT_HEADLESS");
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((headless && std::strcmp(headless, "1") == 0) ||
-        ((!display || !*display) && (!wayland || !*wayland))) {
+    if (!headlessReason().empty()) {
         return 96;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -60,11 +60,6 @@ std::string withForwardSlashes(std::string path) {
     return path;
 }
 
-bool isHeadlessForced() {
-    const char* headless = std::getenv("CLIENT_HEADLESS");
-    return headless && std::strcmp(headless, "1") == 0;
-}
-
 ::HWND systemWindowOf(const Window* window) {
     if (!window || !window->native) {
         return nullptr;
@@ -231,7 +226,7 @@ bool removeLink(const std::string& path) {
 }
 
 int getScreenDpiX() {
-    if (isHeadlessForced()) {
+    if (!headlessReason().empty()) {
         return 96;
     }
     HDC screen = GetDC(nullptr);
@@ -290,6 +285,11 @@ void messageBox(HWND owner, const std::string& text, const std::string& caption)
     }
     std::printf("[%s] %s\n", caption.c_str(), text.c_str());
     std::fflush(stdout);
+    // A message without any window (a refused launch, an error that ended the client): a GUI program
+    // has no console, so started from the desktop or from cmd.exe nobody would see that line.
+    if (!owner && headlessReason().empty()) {
+        MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), MB_OK | MB_SETFOREGROUND);
+    }
 }
 
 bool startProcess(const std::vector<std::string>& argv) {
