@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace os {
 // ---- Paths and folders -------------------------------------------------------------------------
 
 // Paths come back with "/" separators on every system (Windows takes them as well as "\\"); the
-// paths they take are UTF-8.
+// paths they take are UTF-8. On Windows a path whose bytes are not UTF-8 names no file: nothing is
+// found there, and nothing can be made there.
 
 // Full path of the running executable ("/" separators).
 std::string getExecutablePath();
@@ -25,8 +27,12 @@ bool setCurrentDirectory(const std::string& path);
 // (/tmp without a home) on POSIX, %LOCALAPPDATA% (the temporary folder without it) on Windows.
 std::string getDataHome();
 // The path as the C library's narrow file functions (fopen, remove) take it: UTF-8 as it is on POSIX;
-// on Windows in the ANSI code page, where a character the code page lacks cannot be named.
+// on Windows in the ANSI code page, where a character the code page lacks cannot be named. Empty for a
+// path that names no file.
 std::string narrowFilePath(const std::string& utf8Path);
+// The path as std::filesystem takes it; empty (every call on it fails, none throws) for a path that
+// names no file.
+std::filesystem::path filesystemPath(const std::string& utf8Path);
 
 // What a path names, without following it when it is a link. A link is a symbolic link or, on
 // Windows, any reparse point (a junction among them): removed as itself, never entered.

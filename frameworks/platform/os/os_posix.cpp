@@ -57,6 +57,10 @@ std::string narrowFilePath(const std::string& utf8Path) {
     return utf8Path;
 }
 
+std::filesystem::path filesystemPath(const std::string& utf8Path) {
+    return std::filesystem::path(utf8Path); // names are bytes here
+}
+
 PathKind pathKind(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
