@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace os {
 // ---- Paths and folders -------------------------------------------------------------------------
 
 // Paths come back with "/" separators on every system (Windows takes them as well as "\\"); the
-// paths they take are UTF-8.
+// paths they take are UTF-8. On Windows a path whose bytes are not UTF-8 names no file: nothing is
+// found there, and nothing can be made there.
 
 // Full path of the running executable ("/" separators).
 std::string getExecutablePath();
@@ -25,8 +27,12 @@ bool setCurrentDirectory(const std::string& path);
 // (/tmp without a home) on POSIX, %LOCALAPPDATA% (the temporary folder without it) on Windows.
 std::string getDataHome();
 // The path as the C library's narrow file functions (fopen, remove) take it: UTF-8 as it is on POSIX;
-// on Windows in the ANSI code page, where a character the code page lacks cannot be named.
+// on Windows in the ANSI code page, where a character the code page lacks cannot be named. Empty for a
+// path that names no file.
 std::string narrowFilePath(const std::string& utf8Path);
+// The path as std::filesystem takes it; empty (every call on it fails, none throws) for a path that
+// names no file.
+std::filesystem::path filesystemPath(const std::string& utf8Path);
 
 // What a path names, without following it when it is a link. A link is a symbolic link or, on
 // Windows, any reparse point (a junction among them): removed as itself, never entered.
@@ -36,6 +42,13 @@ PathKind pathKind(const std::string& path);
 bool removeLink(const std::string& path);
 
 // ---- Screen ------------------------------------------------------------------------------------
+
+// Why this process shows nothing on a screen, or empty when it may: CLIENT_HEADLESS=1 is set,
+// SDL_VIDEODRIVER names an off-screen driver, or (POSIX) the environment names no display. The view,
+// the message box and the screen's DPI follow this one rule.
+std::string headlessReason();
+// True for SDL's video drivers that draw nowhere ("dummy", "offscreen"); false for null.
+bool isOffscreenVideoDriver(const char* driver);
 
 // Horizontal dots per inch of the main screen (96 when no screen is known).
 int getScreenDpiX();
@@ -119,7 +132,9 @@ LocalTime localTimeNow();
 
 // ---- Dialogs and other programs ----------------------------------------------------------------
 
-// A native message box when the window is shown on a display; otherwise one line on stdout.
+// A native message box when the window is shown on a display; otherwise one line on stdout. On
+// Windows, where a program of the GUI subsystem has no console for that line, a message without any
+// window (owner null) also shows an ownerless box unless the process is headless.
 void messageBox(HWND owner, const std::string& text, const std::string& caption);
 
 // Starts argv[0] (looked up through PATH) with the arguments as given, never interpreted by a shell

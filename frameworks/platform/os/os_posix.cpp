@@ -57,6 +57,10 @@ std::string narrowFilePath(const std::string& utf8Path) {
     return utf8Path;
 }
 
+std::filesystem::path filesystemPath(const std::string& utf8Path) {
+    return std::filesystem::path(utf8Path); // names are bytes here
+}
+
 PathKind pathKind(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
@@ -73,11 +77,7 @@ bool removeLink(const std::string& path) {
 }
 
 int getScreenDpiX() {
-    const char* headless = std::getenv("CLIENT_HEADLESS");
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((headless && std::strcmp(headless, "1") == 0) ||
-        ((!display || !*display) && (!wayland || !*wayland))) {
+    if (!headlessReason().empty()) {
         return 96;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -24,17 +24,25 @@ namespace {
 const wchar_t kWindowProperty[] = L"client.os.Window";
 const wchar_t kPreviousProperty[] = L"client.os.PreviousProc";
 
-std::wstring widen(const std::string& text) {
+// Characters that are not UTF-8 become U+FFFD stand-ins, unless flags hold MB_ERR_INVALID_CHARS: then
+// such text gives an empty result.
+std::wstring widen(const std::string& text, DWORD flags = 0) {
     if (text.empty()) {
         return std::wstring();
     }
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int length = MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (length <= 0) {
         return std::wstring();
     }
     std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), &wide[0], length);
     return wide;
+}
+
+// A path for the wide file calls: empty when its bytes are not UTF-8, so that it names no file rather
+// than the file of the stand-ins.
+std::wstring widenPath(const std::string& path) {
+    return widen(path, MB_ERR_INVALID_CHARS);
 }
 
 std::string narrow(const wchar_t* text, size_t count, unsigned int codePage = CP_UTF8) {
@@ -58,11 +66,6 @@ std::string withForwardSlashes(std::string path) {
         }
     }
     return path;
-}
-
-bool isHeadlessForced() {
-    const char* headless = std::getenv("CLIENT_HEADLESS");
-    return headless && std::strcmp(headless, "1") == 0;
 }
 
 ::HWND systemWindowOf(const Window* window) {
@@ -185,7 +188,8 @@ std::string getCurrentDirectory() {
 }
 
 bool setCurrentDirectory(const std::string& path) {
-    return !path.empty() && SetCurrentDirectoryW(widen(path).c_str()) != 0;
+    const std::wstring wide = widenPath(path);
+    return !wide.empty() && SetCurrentDirectoryW(wide.c_str()) != 0;
 }
 
 std::string getDataHome() {
@@ -204,12 +208,17 @@ std::string getDataHome() {
 }
 
 std::string narrowFilePath(const std::string& utf8Path) {
-    const std::wstring wide = widen(utf8Path);
+    const std::wstring wide = widenPath(utf8Path);
     return narrow(wide.data(), wide.size(), CP_ACP);
 }
 
+std::filesystem::path filesystemPath(const std::string& utf8Path) {
+    return std::filesystem::path(widenPath(utf8Path));
+}
+
 PathKind pathKind(const std::string& path) {
-    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(widen(path).c_str());
+    const std::wstring wide = widenPath(path);
+    const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return PathKind::None;
     }
@@ -222,8 +231,8 @@ PathKind pathKind(const std::string& path) {
 bool removeLink(const std::string& path) {
     // A link to a folder (a junction, a directory symbolic link) goes as a folder, the rest as files;
     // neither call touches what the link points to.
-    const std::wstring wide = widen(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    const std::wstring wide = widenPath(path);
+    const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return false;
     }
@@ -231,7 +240,7 @@ bool removeLink(const std::string& path) {
 }
 
 int getScreenDpiX() {
-    if (isHeadlessForced()) {
+    if (!headlessReason().empty()) {
         return 96;
     }
     HDC screen = GetDC(nullptr);
@@ -290,6 +299,11 @@ void messageBox(HWND owner, const std::string& text, const std::string& caption)
     }
     std::printf("[%s] %s\n", caption.c_str(), text.c_str());
     std::fflush(stdout);
+    // A message without any window (a refused launch, an error that ended the client): a GUI program
+    // has no console, so started from the desktop or from cmd.exe nobody would see that line.
+    if (!owner && headlessReason().empty()) {
+        MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), MB_OK | MB_SETFOREGROUND);
+    }
 }
 
 bool startProcess(const std::vector<std::string>& argv) {

@@ -1,9 +1,11 @@
 // What the os layer does the same on every system: the window procedure chain and dropped files (the
 // system's own messages reach the chain through os_posix.cpp's SDL events or os_win32.cpp's subclassed
-// window), which clipboard serves, and the executable's folder.
+// window), which clipboard serves, the executable's folder, and whether the process is headless.
 #include "os_window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace os {
@@ -17,6 +19,30 @@ int g_shownWindows = 0;
 std::optional<std::string> g_localClipboard;
 
 } // namespace
+
+bool isOffscreenVideoDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+std::string headlessReason() {
+    const char* forced = std::getenv("CLIENT_HEADLESS");
+    if (forced && std::strcmp(forced, "1") == 0) {
+        return "CLIENT_HEADLESS=1 is set";
+    }
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (isOffscreenVideoDriver(driver)) {
+        return std::string("SDL_VIDEODRIVER is ") + driver;
+    }
+#ifndef _WIN32
+    // Windows always has its desktop; here a display is named by the environment.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) {
+        return "no display (DISPLAY is not set)";
+    }
+#endif
+    return std::string();
+}
 
 std::string getApplicationPath() {
     const std::string path = getExecutablePath();

@@ -22,13 +22,14 @@ std::string childPath(const std::string& dir, const std::string& name) {
     return path + name;
 }
 
-// Paths are UTF-8; on Windows the system would read a plain narrow path in its ANSI code page.
+// Paths are UTF-8; the os layer gives them the system's form (Windows would read a plain narrow path
+// in its ANSI code page).
 void removePath(const std::string& path, os::PathKind kind) {
     std::error_code ec;
     if (kind == os::PathKind::Link)
         os::removeLink(path); // the link goes, its target stays
     else
-        fs::remove(fs::u8path(path), ec);
+        fs::remove(os::filesystemPath(path), ec);
 }
 
 } // namespace
@@ -36,7 +37,7 @@ void removePath(const std::string& path, os::PathKind kind) {
 bool DirectoryRemover::removeContents(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
-    fs::directory_iterator it(fs::u8path(dir), ec);
+    fs::directory_iterator it(os::filesystemPath(dir), ec);
     if (ec) {
         // Said for every folder that cannot be entered, the one given or one inside it.
         std::printf("chdir failed: %s\n", dir.c_str());

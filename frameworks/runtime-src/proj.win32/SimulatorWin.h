@@ -23,8 +23,8 @@ class SimulatorWin {
     static SimulatorWin* getInstance();
     // The process's argument vector (element 0 the program); main hands it over before run.
     static void setArguments(const std::vector<std::string>& args);
-    // Says why the launch cannot go on (the OS layer's message box: one line on standard output while
-    // no window is shown) and gives the exit code for that, 1.
+    // Says why the launch cannot go on (the OS layer's message box without a window: one line on
+    // standard output, and on Windows a box as well unless headless) and gives the exit code for that, 1.
     static int refuseLaunch(const std::string& reason);
 
     SimulatorWin() = default;

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "HostTools.h"
 #include "TestDir.h"
@@ -237,3 +239,32 @@ TEST_F(FileUtilsTest, BackslashPathsNameTheSameFiles) {
     EXPECT_FALSE(files->isFileExist(temp.path() + "/one/two/f.txt"));
     EXPECT_FALSE(files->removeFile(back + "\\one")) << "a folder is not removed as a file";
 }
+
+#ifdef _WIN32
+// There a name whose bytes are not UTF-8 names no file: nothing is found, made, written, renamed to or
+// removed under it, not even the file of the U+FFFD stand-ins that a lenient conversion makes of it; no
+// call throws, and each refused change says so in the log, with those bytes escaped.
+TEST_F(FileUtilsTest, NamesThatAreNotUtf8NameNoFile) {
+    const std::string standIns = "bad \xEF\xBF\xBD\xEF\xBF\xBD name";
+    temp.write(standIns, "kept");
+    const std::string bad = temp.path() + "/bad \xFF\xFE name";
+    files->setSearchPaths({temp.path()});
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(files->isFileExist(bad));
+    EXPECT_FALSE(files->isDirectoryExist(bad));
+    EXPECT_EQ(files->fullPathForFilename("bad \xFF\xFE name"), "");
+    EXPECT_EQ(files->getFileSize(bad), -1);
+    EXPECT_EQ(files->getStringFromFile(bad), "");
+    EXPECT_FALSE(files->writeStringToFile("text", bad));
+    EXPECT_FALSE(files->createDirectory(bad + "/sub"));
+    EXPECT_FALSE(files->removeFile(bad));
+    EXPECT_FALSE(files->renameFile(temp.file(standIns), bad));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("/bad \\xFF\\xFE name names no file (it is not UTF-8 text)"), std::string::npos) << log;
+    EXPECT_EQ(temp.read(standIns), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::u8path(temp.path())),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "nothing was made beside the stand-ins' file";
+}
+#endif

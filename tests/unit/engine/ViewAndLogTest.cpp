@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,56 @@ public:
 };
 
 } // namespace
+
+// One rule says whether the process is headless, for the view, the screen's DPI and the message box:
+// headless, a message without a window is one line on standard output and no box waits for a click.
+TEST(HeadlessViewTest, OneRuleForTheViewAndTheMessageBox) {
+    // The environment as it was, given back at the end.
+    const char* const names[] = {"CLIENT_HEADLESS", "SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const auto setOrUnset = [](const char* name, const char* value) {
+        if (value) SetTestEnv(name, value);
+        else UnsetTestEnv(name);
+    };
+    const struct {
+        const char* headless;
+        const char* driver;
+        const char* reason;
+    } cases[] = {{"1", nullptr, "CLIENT_HEADLESS=1 is set"},
+                 {"1", "dummy", "CLIENT_HEADLESS=1 is set"},
+                 {nullptr, "dummy", "SDL_VIDEODRIVER is dummy"},
+                 {"0", "offscreen", "SDL_VIDEODRIVER is offscreen"}};
+    for (const auto& c : cases) {
+        setOrUnset("CLIENT_HEADLESS", c.headless);
+        setOrUnset("SDL_VIDEODRIVER", c.driver);
+        EXPECT_EQ(os::headlessReason(), c.reason);
+        GLViewImpl* view = GLViewImpl::createWithRect("rule", Rect(0, 0, 32, 24), 1.0f, false);
+        view->retain();
+        EXPECT_TRUE(view->isHeadless()) << c.reason;
+        EXPECT_EQ(os::getScreenDpiX(), 96) << c.reason;
+        testing::internal::CaptureStdout();
+        os::messageBox(nullptr, "the launch is refused", "client");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "[client] the launch is refused\n") << c.reason;
+        view->end();
+        view->release();
+    }
+    UnsetTestEnv("CLIENT_HEADLESS");
+    UnsetTestEnv("SDL_VIDEODRIVER");
+#ifdef _WIN32
+    EXPECT_EQ(os::headlessReason(), "") << "Windows always has its desktop";
+#else
+    UnsetTestEnv("DISPLAY");
+    UnsetTestEnv("WAYLAND_DISPLAY");
+    EXPECT_EQ(os::headlessReason(), "no display (DISPLAY is not set)");
+    SetTestEnv("DISPLAY", ":99");
+    EXPECT_EQ(os::headlessReason(), "");
+#endif
+    for (size_t i = 0; i < saved.size(); ++i) setOrUnset(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+}
 
 TEST(ApplicationTest, RunAsksForTheContextAttributesBeforeLaunching) {
     RecordingApp app;

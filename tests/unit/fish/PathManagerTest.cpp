@@ -3,7 +3,9 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ArcSegment.h"
 #include "FishTestSupport.h"
@@ -127,6 +129,15 @@ TEST_F(JsonPaths, FolderLoadsEveryJsonEntryOfItsFirstLevel) {
     manager->LoadSinglePhaseGroupPathDir(dir.file("does-not-exist"));
     EXPECT_TRUE(PathManager::ListDirectory(dir.file("does-not-exist")).empty());
     EXPECT_EQ(PathManager::ListDirectory(dir.path()).size(), 3u);
+}
+
+// Folder and file names are UTF-8 on every system; Windows would read a plain string in its ANSI code page.
+TEST_F(JsonPaths, FolderWithChineseNamesIsListedAndLoaded) {
+    dir.write("鱼 路径/34 鱼.json", "[[[34, 0, 0, 0], [34, 0, 0, 1]]]");
+    const std::string folder = dir.file("鱼 路径");
+    EXPECT_EQ(PathManager::ListDirectory(folder), std::vector<std::string>{folder + "/34 鱼.json"});
+    manager->LoadSinglePhasePathDir(folder);
+    EXPECT_TRUE(Place(0, 34, 0, 100));
 }
 
 TEST_F(JsonPaths, PlacementInterpolatesBetweenTimedPoints) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Log.h"
+#include "os.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void ProjectConfig::setProjectDir(const std::string& projectDir) {
     if (!dir.empty() && !absolute) {
         std::error_code ec;
         // The name is UTF-8 on every system; Windows would take a plain string in its ANSI code page.
-        const std::filesystem::path full = std::filesystem::absolute(std::filesystem::u8path(dir), ec);
+        const std::filesystem::path full = std::filesystem::absolute(os::filesystemPath(dir), ec);
         if (!ec) dir = full.lexically_normal().u8string();
     }
     _projectDir = withTrailingSlash(dir);

@@ -44,10 +44,37 @@ std::string withTrailingSlash(std::string path) {
 
 namespace fs = std::filesystem;
 
-// Paths are UTF-8 on every system; the wide file calls of Windows need them said so.
+// Paths are UTF-8 on every system; the os layer gives them the system's form. One that names no file
+// (on Windows, bytes that are not UTF-8) is found nowhere, quietly.
 fs::file_type typeOf(const std::string& path) {
     std::error_code ec;
-    return path.empty() ? fs::file_type::not_found : fs::status(fs::u8path(path), ec).type();
+    return path.empty() ? fs::file_type::not_found : fs::status(os::filesystemPath(path), ec).type();
+}
+
+// The log stays UTF-8: the bytes of such a path beyond ASCII are written as \xNN.
+void logNamesNoFile(const std::string& path) {
+    std::string shown;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x80) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    log("cocos2d: FileUtils: %s names no file (it is not UTF-8 text)", shown.c_str());
+}
+
+// The system's form of a path that a change names (made, removed, renamed, written). One that names no
+// file gives an empty path, on which the change fails, and a log line.
+fs::path changedPath(const std::string& path) {
+    fs::path system = os::filesystemPath(path);
+    if (system.empty() && !path.empty()) {
+        logNamesNoFile(path);
+    }
+    return system;
 }
 
 bool isRegularFile(const std::string& path) {
@@ -401,7 +428,7 @@ bool FileUtils::createDirectory(const std::string& dirPath) const {
         pos = path.find('/', pos);
         const std::string part = pos == std::string::npos ? path : path.substr(0, pos);
         std::error_code ec;
-        if (!part.empty() && !isFolder(part) && !fs::create_directory(fs::u8path(part), ec) && !isFolder(part)) {
+        if (!part.empty() && !isFolder(part) && !fs::create_directory(changedPath(part), ec) && !isFolder(part)) {
             return false;
         }
         if (pos != std::string::npos) {
@@ -418,7 +445,7 @@ bool FileUtils::removeFile(const std::string& filepath) const {
         return false;
     }
     std::error_code ec;
-    return fs::remove(fs::u8path(path), ec);
+    return fs::remove(changedPath(path), ec);
 }
 
 bool FileUtils::renameFile(const std::string& path, const std::string& oldname,
@@ -435,7 +462,7 @@ bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& ne
         return false;
     }
     std::error_code ec;
-    fs::rename(fs::u8path(from), fs::u8path(to), ec); // replaces an existing file, on Windows too
+    fs::rename(changedPath(from), changedPath(to), ec); // replaces an existing file, on Windows too
     if (ec) {
         log("cocos2d: FileUtils: could not rename %s to %s: %s", from.c_str(), to.c_str(),
             ec.message().c_str());
@@ -452,7 +479,7 @@ long FileUtils::getFileSize(const std::string& filepath) const {
         return -1;
     }
     std::error_code ec;
-    const auto size = fs::file_size(fs::u8path(full), ec);
+    const auto size = fs::file_size(os::filesystemPath(full), ec);
     return ec ? -1 : static_cast<long>(size);
 }
 
@@ -473,7 +500,12 @@ std::string FileUtils::getFileExtension(const std::string& filePath) const {
 
 std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
     // "\\" separates folders as on Windows; the system's narrow calls decide the text.
-    return os::narrowFilePath(withForwardSlashes(filenameUtf8));
+    const std::string path = withForwardSlashes(filenameUtf8);
+    std::string narrow = os::narrowFilePath(path);
+    if (narrow.empty() && !path.empty()) {
+        logNamesNoFile(path); // fopen of "" fails: nothing is read or written
+    }
+    return narrow;
 }
 
 void FileUtils::setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen) {

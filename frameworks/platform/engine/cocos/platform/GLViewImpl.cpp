@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "base/Log.h"
 #include "base/MainThread.h"
@@ -17,31 +15,6 @@ namespace {
 
 int scaled(float side, float zoom) {
     return std::max(1, static_cast<int>(std::lround(side * zoom)));
-}
-
-bool isOffscreenDriver(const char* driver) {
-    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
-}
-
-// Why this process has no window, or empty when a window can be tried.
-std::string headlessReason() {
-    const char* forced = std::getenv("CLIENT_HEADLESS");
-    if (forced && std::strcmp(forced, "1") == 0) {
-        return "CLIENT_HEADLESS=1 is set";
-    }
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (isOffscreenDriver(driver)) {
-        return std::string("SDL_VIDEODRIVER is ") + driver;
-    }
-#ifndef _WIN32
-    // Windows always has its desktop; here a display is named by the environment.
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland)) {
-        return "no display (DISPLAY is not set)";
-    }
-#endif
-    return std::string();
 }
 
 } // namespace
@@ -67,11 +40,11 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     const int width = scaled(rect.size.width, _zoom);
     const int height = scaled(rect.size.height, _zoom);
 
-    std::string reason = headlessReason();
+    std::string reason = os::headlessReason();
     if (reason.empty()) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             reason = std::string("SDL video did not start: ") + SDL_GetError();
-        } else if (isOffscreenDriver(SDL_GetCurrentVideoDriver())) {
+        } else if (os::isOffscreenVideoDriver(SDL_GetCurrentVideoDriver())) {
             // SDL falls back to an off-screen driver when the display cannot be opened: nobody
             // could see or close that window, so it is headless.
             reason = std::string("the display could not be opened (SDL chose the ") +

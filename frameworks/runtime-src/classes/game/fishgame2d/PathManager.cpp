@@ -11,6 +11,7 @@
 #include "PathId.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "os.h"
 #include "platform/FileUtils.h"
 #include "rapidjson/document.h"
 
@@ -115,10 +116,11 @@ void PathManager::LoadJsonPathFile(const std::string& fileName, int table) {
 std::vector<std::string> PathManager::ListDirectory(const std::string& folder) {
     std::vector<std::string> entries;
     std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
+    // Names are UTF-8 both ways: Windows would take and give a plain string in its ANSI code page.
+    std::filesystem::directory_iterator it(os::filesystemPath(folder), error);
     // A folder that cannot be listed gives no entries.
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        entries.push_back(folder + "/" + it->path().filename().string());
+        entries.push_back(folder + "/" + it->path().filename().u8string());
     }
     return entries;
 }
