@@ -11,7 +11,7 @@ rm -rf "$work" && mkdir -p "$work/writable"
 
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb "$work" || exit 1
-start_client "$client" "$project" "$work"
+start_client "$client" "$project" "$work" || exit 1
 
 window_info() { xwininfo -name "Window Test" >"$work/xwininfo.txt" 2>/dev/null; }
 if ! wait_for window_info; then
