@@ -26,8 +26,9 @@ start_xvfb() {
   local work=$1
   # Xvfb picks a free display number itself and writes it to the file once it accepts clients. By
   # default it resets whenever its last client leaves (xdpyinfo below, each xwininfo and xclip) and
-  # drops the connections still being set up then; -noreset keeps it as it is.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+  # drops the connections still being set up then; -noreset keeps it as it is. -audit 4 logs each
+  # connection and disconnection with the process behind it.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -audit 4 3>"$work/display" \
        >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   display_ready() { [ -s "$work/display" ] && xdpyinfo -display ":$(head -n1 "$work/display")" >/dev/null 2>&1; }

@@ -37,7 +37,8 @@ bool removeLink(const std::string& path);
 
 // ---- Screen ------------------------------------------------------------------------------------
 
-// Horizontal dots per inch of the main screen (96 when no screen is known).
+// Horizontal dots per inch of the main screen (96 when no screen is known). On POSIX the display it
+// opened stays open until the next createWindow.
 int getScreenDpiX();
 
 // ---- Windows and their message procedure ------------------------------------------------------
