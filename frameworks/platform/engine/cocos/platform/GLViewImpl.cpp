@@ -44,6 +44,12 @@ std::string headlessReason() {
     return std::string();
 }
 
+// The display SDL was to open, for the log: " on DISPLAY=:1", or empty where none is named.
+std::string namedDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display ? std::string(" on DISPLAY=") + display : std::string();
+}
+
 } // namespace
 
 GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor,
@@ -70,7 +76,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     std::string reason = headlessReason();
     if (reason.empty()) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            reason = std::string("SDL video did not start: ") + SDL_GetError();
+            reason = "SDL video did not start" + namedDisplay() + ": " + SDL_GetError();
         } else if (isOffscreenDriver(SDL_GetCurrentVideoDriver())) {
             // SDL falls back to an off-screen driver when the display cannot be opened: nobody
             // could see or close that window, so it is headless.
