@@ -13,7 +13,7 @@ rm -rf "$work" && mkdir -p "$work/writable"
 xclip_pid=""
 stop_extra() { [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null && wait "$xclip_pid" 2>/dev/null; xclip_pid=""; }
 start_xvfb "$work" || exit 1
-start_client "$client" "$project" "$work"
+start_client "$client" "$project" "$work" || exit 1
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }

@@ -1,6 +1,7 @@
 # Sourced by the window tests: a private Xvfb display, the client with a window on it, and a patient
 # wait. Usage: . xvfb.sh; start_xvfb WORK_DIR; start_client CLIENT PROJECT_DIR WORK_DIR; ...;
-# close_client WORK_DIR. The EXIT trap stops the client, the server and what stop_extra stops.
+# close_client WORK_DIR. start_client fails, saying why, when the client made no window. The EXIT
+# trap stops the client, the server and what stop_extra stops.
 
 # Waits up to about 90 s for a condition (the whole suite may be loading the machine), checking ten
 # times a second.
@@ -23,8 +24,12 @@ trap cleanup EXIT
 
 start_xvfb() {
   local work=$1
-  # Xvfb picks a free display number itself and writes it to the file once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # Xvfb picks a free display number itself and writes it to the file once it accepts clients. By
+  # default it resets whenever its last client leaves (xdpyinfo below, each xwininfo and xclip) and
+  # drops the connections still being set up then; -noreset keeps it as it is. -audit 4 logs each
+  # connection and disconnection with the process behind it.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -audit 4 3>"$work/display" \
+       >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   display_ready() { [ -s "$work/display" ] && xdpyinfo -display ":$(head -n1 "$work/display")" >/dev/null 2>&1; }
   wait_for display_ready || { echo "Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
@@ -40,6 +45,16 @@ start_client() {
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   "$1" -workdir "$2" -writable-path "$3/writable/" >"$3/client.log" 2>&1 &
   client_pid=$!
+  # A window test must not pass or fail as a headless run: the view says which it made, and why.
+  local log=$3/client.log
+  view_made() { grep -q "GLViewImpl: \(window\|headless\)" "$log" || ! kill -0 "$client_pid" 2>/dev/null; }
+  wait_for view_made
+  grep -q "GLViewImpl: window" "$log" && return 0
+  local why
+  why=$(grep -m1 "GLViewImpl: headless" "$log" || echo "its log names no view")
+  echo "FAIL: the client made no window on $DISPLAY: $why"
+  cat "$log"
+  return 1
 }
 
 # The project's script ends its run when the file "close" appears in its writable path; false (with

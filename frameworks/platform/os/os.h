@@ -50,7 +50,8 @@ std::string headlessReason();
 // True for SDL's video drivers that draw nowhere ("dummy", "offscreen"); false for null.
 bool isOffscreenVideoDriver(const char* driver);
 
-// Horizontal dots per inch of the main screen (96 when no screen is known).
+// Horizontal dots per inch of the main screen (96 when no screen is known). On POSIX the display it
+// opened stays open until the next createWindow.
 int getScreenDpiX();
 
 // ---- Windows and their message procedure ------------------------------------------------------

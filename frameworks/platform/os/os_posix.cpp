@@ -76,20 +76,36 @@ bool removeLink(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
+namespace {
+
+// Whether getScreenDpiX keeps SDL's video (the display connection) open for the next window.
+bool g_videoHeldForWindow = false;
+
+} // namespace
+
 int getScreenDpiX() {
     if (!headlessReason().empty()) {
         return 96;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return 96;
+    // The display stays open until the window that follows is made: closed in between, it could
+    // be left without clients, and an X server then resets and drops the window's new connection.
+    if (!g_videoHeldForWindow) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return 96;
+        }
+        g_videoHeldForWindow = true;
     }
     float dpi = 0;
     const int result = SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return result == 0 && dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96;
 }
 
 HWND createWindow(void* nativeWindow, const RECT& rect) {
+    // The view holds the display itself now, or runs without it.
+    if (g_videoHeldForWindow) {
+        g_videoHeldForWindow = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     return newWindow(nativeWindow, rect);
 }
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "base/Log.h"
 #include "base/MainThread.h"
@@ -15,6 +17,12 @@ namespace {
 
 int scaled(float side, float zoom) {
     return std::max(1, static_cast<int>(std::lround(side * zoom)));
+}
+
+// The display SDL was to open, for the log: " on DISPLAY=:1", or empty where none is named.
+std::string namedDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display ? std::string(" on DISPLAY=") + display : std::string();
 }
 
 } // namespace
@@ -43,7 +51,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     std::string reason = os::headlessReason();
     if (reason.empty()) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            reason = std::string("SDL video did not start: ") + SDL_GetError();
+            reason = "SDL video did not start" + namedDisplay() + ": " + SDL_GetError();
         } else if (os::isOffscreenVideoDriver(SDL_GetCurrentVideoDriver())) {
             // SDL falls back to an off-screen driver when the display cannot be opened: nobody
             // could see or close that window, so it is headless.
