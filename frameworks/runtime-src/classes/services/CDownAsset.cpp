@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <thread>
 
 #include <curl/curl.h>
 
@@ -12,6 +11,7 @@
 #include "TransferFile.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "os_thread.h"
 #include "platform/FileUtils.h"
 
 namespace {
@@ -44,7 +44,7 @@ void CDownAsset::launch() {
     m_scheduler = cocos2d::Director::getInstance()->getScheduler();
     retain();
     try {
-        std::thread([this] { run(); }).detach();
+        os::startDetachedThread([this] { run(); });
     } catch (...) {
         release();
         throw;

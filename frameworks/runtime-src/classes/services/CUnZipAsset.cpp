@@ -1,12 +1,11 @@
 #include "CUnZipAsset.h"
 
-#include <thread>
-
 #include "KernelInterfaces.h"
 #include "KernelMessage.h"
 #include "UnzipToFolder.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "os_thread.h"
 #include "platform/FileUtils.h"
 
 CUnZipAsset::CUnZipAsset(const char* zipPath, const char* destDir, int handler)
@@ -17,7 +16,7 @@ void CUnZipAsset::start(const char* zipPath, const char* destDir, int handler) {
     asset->autorelease();
     asset->retain(); // the worker's
     try {
-        std::thread([asset] { asset->run(); }).detach();
+        os::startDetachedThread([asset] { asset->run(); });
     } catch (...) {
         asset->release();
         throw;

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <new>
-#include <thread>
 
 #include "CurlGlobal.h"
 #include "TransferFile.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "os_thread.h"
 #include "platform/FileUtils.h"
 
 const char* const CurlAsset::kBusyMessage = "transfer refused: a transfer of this asset is running";
@@ -101,7 +101,7 @@ void CurlAsset::startTransfer(std::function<void()> work) {
     retain();
     m_scheduler = cocos2d::Director::getInstance()->getScheduler();
     try {
-        std::thread(std::move(work)).detach();
+        os::startDetachedThread(std::move(work));
     } catch (...) {
         m_busy = false;
         release();

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <exception>
 #include <system_error>
-#include <thread>
 
 #include "LogFile.h"
 #include "os.h"
+#include "os_thread.h"
 
 LogAsset* LogAsset::getInstance() {
     static LogAsset* const instance = [] {
@@ -46,7 +46,7 @@ void LogAsset::logData(const std::string& text, bool withTime) {
 
 bool LogAsset::startWriter() {
     try {
-        std::thread([this] { writeThread(); }).detach();
+        os::startDetachedThread([this] { writeThread(); });
         return true;
     } catch (const std::system_error&) {
         return false;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "2d/Node.h"
@@ -14,6 +13,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "os_thread.h"
 #include "platform/FileUtils.h"
 
 namespace game {
@@ -189,7 +189,7 @@ bool NewPathManager::ThreadLoad(Table table, const std::vector<std::string>& fil
         ++m_activeLoads;
     }
     try {
-        std::thread(&NewPathManager::RunLoadTask, task).detach();
+        os::startDetachedThread([task] { RunLoadTask(task); });
         return true;
     } catch (const std::system_error& error) {
         delete task;
