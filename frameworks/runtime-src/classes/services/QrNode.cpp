@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -42,7 +41,7 @@ struct CaptureRequest {
 };
 CaptureRequest pendingCapture;
 bool captureBusy = false;
-// Of the last image saved: 0 once written, else the errno of the failed write (-1 when there is none).
+// Of the last image saved: 0 once written, else why not (Image::saveToFileOrWhyNot).
 std::atomic<int> captureFailure{0};
 
 // The rectangle in whole pixels, clipped to the frame; false when nothing of it lies in the frame.
@@ -109,16 +108,13 @@ void readScreenAreaToFile(QrNode::CaptureCallback callback, const std::string& f
             const int failure = captureFailure.load();
             if (failure != 0)
                 cocos2d::log("captureScreenWithArea: could not write %s: %s", fullPath.c_str(),
-                             failure > 0 ? std::strerror(failure) : "the picture could not be encoded");
+                             Image::describeSaveFailure(failure));
             // A file that was not written is never named.
             if (callback) callback(failure == 0, failure == 0 ? fullPath : std::string());
             captureBusy = false;
         },
         nullptr,
-        [image, fullPath] {
-            const bool written = image->saveToFile(fullPath, true);
-            captureFailure.store(written ? 0 : (errno != 0 ? errno : -1));
-        });
+        [image, fullPath] { captureFailure.store(image->saveToFileOrWhyNot(fullPath, true)); });
 }
 
 void runPendingCapture() {

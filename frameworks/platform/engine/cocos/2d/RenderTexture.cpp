@@ -1,7 +1,5 @@
 #include "2d/RenderTexture.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "2d/Sprite.h"
@@ -148,7 +146,7 @@ void RenderTexture::onSaveToFile() {
     Image* image = newImage();
     const std::string fullPath = _saveFullPath;
     const bool toRGB = !_saveRGBA;
-    // 0 once written, else the errno of the failed write (-1 when the system gave none).
+    // 0 once written, else why not (Image::saveToFileOrWhyNot).
     auto failure = std::make_shared<int>(-1);
     // The I/O thread only reads the image; its reference is given up here, on the main thread.
     AsyncTaskPool::getInstance()->enqueue(
@@ -157,7 +155,7 @@ void RenderTexture::onSaveToFile() {
             image->release();
             if (*failure != 0) {
                 log("RenderTexture: could not write %s: %s", fullPath.c_str(),
-                    *failure > 0 ? std::strerror(*failure) : "the picture could not be encoded");
+                    Image::describeSaveFailure(*failure));
             }
             SaveCallback callback = std::move(_saveCallback);
             _saveCallback = nullptr;
@@ -169,10 +167,7 @@ void RenderTexture::onSaveToFile() {
             release();
         },
         nullptr,
-        [image, fullPath, toRGB, failure] {
-            const bool written = image->saveToFile(fullPath, toRGB);
-            *failure = written ? 0 : (errno != 0 ? errno : -1);
-        });
+        [image, fullPath, toRGB, failure] { *failure = image->saveToFileOrWhyNot(fullPath, toRGB); });
 }
 
 void RenderTexture::visit(Renderer* renderer, const AffineTransform& parentTransform) {

@@ -305,6 +305,17 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) const {
     return false;
 }
 
+int Image::saveToFileOrWhyNot(const std::string& filename, bool isToRGB) const {
+    if (saveToFile(filename, isToRGB)) {
+        return 0;
+    }
+    return errno != 0 ? errno : -1;
+}
+
+const char* Image::describeSaveFailure(int failure) {
+    return failure > 0 ? std::strerror(failure) : "the picture could not be encoded";
+}
+
 namespace {
 
 // The pixels as tightly packed RGB.

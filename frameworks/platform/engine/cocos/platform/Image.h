@@ -40,6 +40,10 @@ class Image : public Ref {
     // channel of a PNG; JPEG is always RGB. False when the extension is neither or writing fails; then
     // errno says why when the system refused the file (0 otherwise) and no partial file is left.
     bool saveToFile(const std::string& filename, bool isToRGB = true) const;
+    // saveToFile for a caller that reports on another thread: 0 once written, else why not (the
+    // system's errno, -1 when the picture could not be encoded), which describeSaveFailure words.
+    int saveToFileOrWhyNot(const std::string& filename, bool isToRGB = true) const;
+    static const char* describeSaveFailure(int failure);
 
   private:
     bool savePng(const std::string& path, bool isToRGB) const;
