@@ -11,12 +11,14 @@ shift 3
 out=$(mktemp -d "${TMPDIR:-/tmp}/wine-launch-stress.XXXXXX")
 expected=0
 "$launcher" "$@" >"$out/expected.out" 2>"$out/expected.err" || expected=$?
+: >"$out/ended"
 export launcher out expected
 
 launch() {
   local n=$1 rc=0
   shift
   "$launcher" "$@" >"$out/$n.out" 2>"$out/$n.err" </dev/null || rc=$?
+  echo >>"$out/ended"
   if [ "$rc" -ne "$expected" ] || ! cmp -s "$out/$n.out" "$out/expected.out" ||
      grep -q '^wine-run: Wine could not start' "$out/$n.err"; then
     echo "$rc" >"$out/$n.rc"
@@ -28,10 +30,12 @@ launch() {
 export -f launch
 
 started=$(date +%s)
-seq "$count" | xargs -P "$jobs" -I{} bash -c 'launch "$@"' _ {} "$@"
+# Stopped early (Ctrl+C), it still says what the launches that ended showed.
+trap : INT TERM
+seq "$count" | xargs -P "$jobs" -I{} bash -c 'launch "$@"' _ {} "$@" || true
 odd=$(find "$out" -name '*.rc' | wc -l)
 failed_starts=$(cat "$out"/*.err 2>/dev/null | grep -c '^wine-run: Wine could not start' || true)
-echo "$count launches of $* through $launcher, $jobs at once: $(($(date +%s) - started)) s," \
+echo "$(wc -l <"$out/ended") launches of $* through $launcher, $jobs at once: $(($(date +%s) - started)) s," \
      "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "launches that ended otherwise than the first: $odd; starts that Wine could not make: $failed_starts"
 echo "output of those launches: $out"
