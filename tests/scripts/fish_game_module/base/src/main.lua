@@ -127,20 +127,21 @@ local pathLength = 30
 local files = {}
 for i = 1, 2 do files[i] = write((200 + i) .. ".bin", points(ramp(pathLength, i * 100))) end
 
--- A load's handler is let go after its last report, a refused load's at once: after 1,000 loads and
--- 1,000 refused ones with each loader the engine holds as many handlers as before.
+-- A load's handler is let go after its last report, a refused load's at once: after 100 loads and 100
+-- refused ones with each loader the engine holds as many handlers as before. (Each load starts a
+-- thread, which under Wine on a loaded machine takes tens of milliseconds.)
 local function loadHandlersAreLetGo()
     local pending = {}
     for _, load in ipairs({mgr.ThreadLoadMutiPhasePathFiles, mgr.ThreadLoadSinglePhaseGroupPathFiles,
                            mgr.ThreadLoadSinglePhasePathFiles}) do
-        for _ = 1, 1000 do pending[#pending + 1] = load end
+        for _ = 1, 100 do pending[#pending + 1] = load end
     end
     local before, issued, finished = nil, 0, 0
     t.waitFor(function()
         -- Counted in the waiter's first frame, with the waiter itself among the handlers.
         before = before or t.handlerCount()
-        -- A hundred a frame: the threads come and go in small numbers.
-        for _ = 1, math.min(100, #pending - issued) do
+        -- Ten a frame: the threads come and go in small numbers.
+        for _ = 1, math.min(10, #pending - issued) do
             issued = issued + 1
             local load = pending[issued]
             load(mgr, {files[1]}, function(_, _, done) finished = finished + (done and 1 or 0) end)
