@@ -4,7 +4,8 @@
 #   its heap lies over the shared user data) is started again, at most twice, each time with a line;
 #   Wine's own error is shown, and a program never started ends with one line that says so;
 # - a program that ran and failed is started once;
-# - the launcher's input reaches the program, and a signal that stops the launcher stops the program.
+# - the launcher's input reaches the program, its error output is whole when the launcher ends, and a
+#   signal that stops the launcher stops the program.
 # Usage: launcher_test.sh LAUNCHER STAND_IN_LAUNCHER BIN_DIR WORK_DIR
 set -u
 launcher=$1 stand_in=$2 bin=$3 work=$4
@@ -46,6 +47,22 @@ starts never_started   3        1     3
 code=$(printf 'exit 7\r\n' | timeout 60 "$launcher" cmd >"$work/input.log" 2>&1; echo $?)
 if [ "$code" -ne 7 ]; then
   echo "cmd read no input through the launcher: exit code $code, expected 7"; cat "$work/input.log"; status=1
+fi
+
+# The program's error output is whole when the launcher ends, however much of it the filter still had:
+# Wine's cmd copies a file of 20,000 lines there.
+seq 1 20000 | sed 's/$/: a line of the error output/' >"$work/lines.txt"
+printf 'type %s 1>&2\r\n' "Z:$(printf '%s' "$work/lines.txt" | tr / '\\')" |
+  timeout 60 "$launcher" cmd >/dev/null 2>"$work/lines.err"
+if ! cmp -s "$work/lines.txt" "$work/lines.err"; then
+  echo "the launcher ended with $(wc -c <"$work/lines.err") of the $(wc -c <"$work/lines.txt") bytes of error output"
+  status=1
+fi
+
+# A last line without its line end is passed on, ended.
+printf 'set /p x=unended<nul 1>&2\r\n' | timeout 60 "$launcher" cmd >/dev/null 2>"$work/unended.err"
+if [ "$(wc -l <"$work/unended.err")" -ne 1 ] || ! grep -qx 'unended *' "$work/unended.err"; then
+  echo "an unended last line came out as:"; od -c "$work/unended.err"; status=1
 fi
 
 # A stopped launcher stops its program (tests stop their peers so).
