@@ -73,9 +73,9 @@ for _ in $(seq 600); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-# The program's process: the launcher's child, or the launcher itself had it been replaced by Wine.
-program=$(pgrep -P "$pid" -f 'game_server\.exe' || echo "$pid")
-if [ ! -s "$work/port" ]; then
+# The program's process, wherever it is in the launcher's tree: Wine's, given the port file as "Z:\...".
+program=$(pgrep -f "game_server\.exe Z:.*$(basename "$work").port\$")
+if [ ! -s "$work/port" ] || [ -z "$program" ]; then
   echo "game_server did not start"; cat "$work/stop.log"; status=1
 else
   kill "$pid"
