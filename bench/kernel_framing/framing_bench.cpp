@@ -31,7 +31,7 @@ std::vector<uint8_t> Burst() {
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> body(kBody, 0x33);
     for (int i = 0; i < kPackets; ++i) {
-        auto packet = TestGameServer::Encode(uint16_t(1 + i % 100), 1, body);
+        auto packet = TestGameConnection::Encode(uint16_t(1 + i % 100), 1, body);
         bytes.insert(bytes.end(), packet.begin(), packet.end());
     }
     return bytes;
@@ -61,11 +61,12 @@ class RawReader {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(server.port());
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                      server.WaitForClient(std::chrono::seconds(10));
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            m_server = server.Accept(std::chrono::seconds(10));
     }
     ~RawReader() { ::close(m_fd); }
-    bool connected() const { return m_connected; }
+    // The server's end of the connection; null when it was not made.
+    const std::shared_ptr<TestGameConnection>& server() const { return m_server; }
     void ReadAll(size_t bytes) {
         size_t got = 0;
         while (got < bytes) {
@@ -77,7 +78,7 @@ class RawReader {
 
   private:
     int m_fd;
-    bool m_connected = false;
+    std::shared_ptr<TestGameConnection> m_server;
     std::vector<uint8_t> m_area = std::vector<uint8_t>(65536);
 };
 
@@ -86,7 +87,7 @@ class RawReader {
 void BM_ServiceFraming(benchmark::State& state) {
     TestGameServer rawServer;
     RawReader raw(rawServer);
-    if (!raw.connected()) {
+    if (!raw.server()) {
         state.SkipWithError("no loopback connection");
         return;
     }
@@ -100,13 +101,15 @@ void BM_ServiceFraming(benchmark::State& state) {
         state.SkipWithError("the service did not start");
         return;
     }
-    if (!server.WaitForPackets(1, std::chrono::seconds(10))) state.SkipWithError("no loopback connection");
+    const auto client = server.Accept(std::chrono::seconds(10));
+    if (!client || !client->WaitForPackets(1, std::chrono::seconds(10)))
+        state.SkipWithError("no loopback connection");
     const std::vector<uint8_t> burst = Burst();
     const PairTimes times = TimedPair(
         state,
         [&] {
             counter.count = 0;
-            std::thread writer([&] { server.SendRaw(burst); });
+            std::thread writer([&] { client->SendRaw(burst); });
             // The main thread's side: dispatch in small batches and give the processor up when a batch
             // found nothing, as a frame loop would, so that it does not hammer the queue's lock.
             while (counter.count < kPackets) {
@@ -117,7 +120,7 @@ void BM_ServiceFraming(benchmark::State& state) {
             writer.join();
         },
         [&] {
-            std::thread writer([&] { rawServer.SendRaw(burst); });
+            std::thread writer([&] { raw.server()->SendRaw(burst); });
             raw.ReadAll(burst.size());
             writer.join();
         });

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PacketCodec.h"
-#include "TestGameServer.h"
+#include "TestGameConnection.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(PacketCodec, CheckByteMakesThePlainBytesSumToZero) {
 }
 
 TEST(PacketCodec, HeartbeatAsSentByTheClient) {
-    std::vector<uint8_t> heartbeat = TestGameServer::Encode(0, 1, {});
+    std::vector<uint8_t> heartbeat = TestGameConnection::Encode(0, 1, {});
     // The check of the plain bytes 0 0 1 0 is 255; offsets 4..7 are the send table's entries.
     const std::vector<uint8_t> expected = {0x01,          255,          8, 0, EncodeByte(0), EncodeByte(0),
                                            EncodeByte(1), EncodeByte(0)};

@@ -125,11 +125,20 @@ class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, pub
     }
 
     // Waits until the client has read every byte the server wrote and has dealt with them.
-    bool WaitTaken() { return m_server.WaitForClientToRead(10s) && WaitForNewPass(); }
+    bool WaitTaken() { return m_client->WaitForClientToRead(10s) && WaitForNewPass(); }
+
+    // The connection of the service's connect: the server may accept it after the client has seen it
+    // complete, and an earlier connection of the same test may still be there.
+    void AcceptClient() {
+        m_client = m_server.Accept(10s);
+        ASSERT_TRUE(m_client) << "the server accepted the service's connection";
+    }
 
     void ConnectAndGreet() {
         ASSERT_TRUE(m_service->Connect("127.0.0.1", m_server.port(), nullptr));
-        ASSERT_TRUE(m_server.WaitForPackets(1, 10s));
+        ASSERT_NO_FATAL_FAILURE(AcceptClient());
+        ASSERT_TRUE(m_client->WaitForPackets(1, 10s));
+        ASSERT_EQ(m_client->Packets()[0].subCmd, 2) << "the hello comes first";
         ASSERT_TRUE(Pump([this] { return !m_messages.empty(); }));
         ASSERT_EQ(m_messages[0].kind, uint32_t(kMsgSocketConnected));
         m_messages.clear();
@@ -137,7 +146,8 @@ class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, pub
         ASSERT_TRUE(WaitForNewPass());
     }
 
-    size_t CountFrom(const std::vector<TestGameServer::Packet>& packets, uint16_t mainCmd, uint16_t subCmd) {
+    size_t CountFrom(const std::vector<TestGameConnection::Packet>& packets, uint16_t mainCmd,
+                     uint16_t subCmd) {
         size_t n = 0;
         for (const auto& p : packets)
             n += (p.mainCmd == mainCmd && p.subCmd == subCmd);
@@ -145,6 +155,7 @@ class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, pub
     }
 
     TestGameServer m_server;
+    std::shared_ptr<TestGameConnection> m_client;
     CTulvanKernel m_kernel;
     FakeClock m_clock;
     std::atomic<bool> m_destroyed{false};
@@ -161,8 +172,9 @@ class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, pub
 TEST_F(SocketServiceThreaded, HelloFirstThenPacketsBothWays) {
     ASSERT_TRUE(m_service->Connect("127.0.0.1", m_server.port(), nullptr));
     EXPECT_FALSE(m_service->Connect("127.0.0.1", m_server.port(), nullptr)) << "a service connects once";
-    ASSERT_TRUE(m_server.WaitForPackets(1, 10s));
-    auto packets = m_server.Packets();
+    ASSERT_NO_FATAL_FAILURE(AcceptClient());
+    ASSERT_TRUE(m_client->WaitForPackets(1, 10s));
+    auto packets = m_client->Packets();
     EXPECT_EQ(packets[0].mainCmd, 0);
     EXPECT_EQ(packets[0].subCmd, 2);
     EXPECT_EQ(packets[0].flags, 0x01);
@@ -179,16 +191,16 @@ TEST_F(SocketServiceThreaded, HelloFirstThenPacketsBothWays) {
     EXPECT_FALSE(m_service->Send(1, 1, largest.data(), uint16_t(kMaxSendBody + 1)))
         << "16376 bytes are refused";
     EXPECT_TRUE(m_service->Send(1, 1, largest.data(), kMaxSendBody));
-    ASSERT_TRUE(m_server.WaitForPackets(3, 10s));
-    packets = m_server.Packets();
+    ASSERT_TRUE(m_client->WaitForPackets(3, 10s));
+    packets = m_client->Packets();
     ASSERT_EQ(packets.size(), 3u) << "the refused packet sent nothing";
     EXPECT_EQ(packets[1].mainCmd, 5);
     EXPECT_EQ(packets[1].subCmd, 6);
     EXPECT_EQ(packets[1].body, body);
     EXPECT_EQ(packets[2].body, largest);
 
-    m_server.SendPacket(7, 8, {1, 2, 3, 4, 5, 6});
-    m_server.SendPacket(0, 3, {});
+    m_client->SendPacket(7, 8, {1, 2, 3, 4, 5, 6});
+    m_client->SendPacket(0, 3, {});
     ASSERT_TRUE(Pump([this] { return m_messages.size() == 3; }));
     EXPECT_EQ(m_messages[1].kind, uint32_t(kMsgSocketData));
     EXPECT_EQ(m_messages[1].mainCmd, 7u);
@@ -201,9 +213,9 @@ TEST_F(SocketServiceThreaded, HelloFirstThenPacketsBothWays) {
 
 TEST_F(SocketServiceThreaded, FramingOfSplitAndJoinedPackets) {
     ConnectAndGreet();
-    const auto a = TestGameServer::Encode(11, 1, {1, 2, 3});
-    const auto b = TestGameServer::Encode(12, 2, {});
-    const auto beat = TestGameServer::Encode(0, 1, {9});
+    const auto a = TestGameConnection::Encode(11, 1, {1, 2, 3});
+    const auto b = TestGameConnection::Encode(12, 2, {});
+    const auto beat = TestGameConnection::Encode(0, 1, {9});
     struct Case {
         const char* name;
         std::vector<std::vector<uint8_t>> writes; // the client takes each write before the next
@@ -228,7 +240,7 @@ TEST_F(SocketServiceThreaded, FramingOfSplitAndJoinedPackets) {
     for (const Case& c : cases) {
         m_messages.clear();
         for (const auto& piece : c.writes) {
-            ASSERT_TRUE(m_server.SendRaw(piece)) << c.name;
+            ASSERT_TRUE(m_client->SendRaw(piece)) << c.name;
             ASSERT_TRUE(WaitTaken()) << c.name;
         }
         // Everything written has been taken, so every post has been made.
@@ -249,19 +261,20 @@ TEST_F(SocketServiceThreaded, LongBurstsArePostedWholeAndInOrder) {
     std::vector<uint8_t> burst;
     std::vector<std::vector<uint8_t>> bodies;
     for (int i = 0; i < 400; ++i) {
-        const size_t size = i == 7 || i == 200 ? kMaxReceivePacketSize - kPacketHeaderSize : size_t(i * 37 % 301);
+        const size_t size =
+            i == 7 || i == 200 ? kMaxReceivePacketSize - kPacketHeaderSize : size_t(i * 37 % 301);
         std::vector<uint8_t> body(size);
         for (size_t k = 0; k < size; ++k)
             body[k] = uint8_t(i + k * 13);
-        const auto packet = TestGameServer::Encode(uint16_t(1 + i), uint16_t(i % 5), body);
+        const auto packet = TestGameConnection::Encode(uint16_t(1 + i), uint16_t(i % 5), body);
         burst.insert(burst.end(), packet.begin(), packet.end());
         bodies.push_back(body);
         if (i % 50 == 0) {
-            const auto beat = TestGameServer::Encode(0, 1, {});
+            const auto beat = TestGameConnection::Encode(0, 1, {});
             burst.insert(burst.end(), beat.begin(), beat.end());
         }
     }
-    ASSERT_TRUE(m_server.SendRaw(burst));
+    ASSERT_TRUE(m_client->SendRaw(burst));
     ASSERT_TRUE(Pump([this] { return m_messages.size() >= 400; }));
     ASSERT_EQ(m_messages.size(), 400u);
     for (int i = 0; i < 400; ++i) {
@@ -283,14 +296,14 @@ TEST_F(SocketServiceThreaded, BadSizeEndsTheRunAsAReceiveFailure) {
             m_service = new ProbeService(&m_kernel, m_clock.Function(), &m_destroyed);
         }
         m_failures = 0;
-        size_t before = m_server.Connections();
         ASSERT_TRUE(m_service->Connect("127.0.0.1", m_server.port(), nullptr));
-        ASSERT_TRUE(Pump([&] { return m_server.Connections() > before && !m_messages.empty(); }));
+        ASSERT_NO_FATAL_FAILURE(AcceptClient());
+        ASSERT_TRUE(Pump([&] { return !m_messages.empty(); }));
         m_messages.clear();
         std::vector<uint8_t> header = {0, 0, uint8_t(size & 0xFF), uint8_t(size >> 8)};
-        ASSERT_TRUE(m_server.SendRaw(header));
+        ASSERT_TRUE(m_client->SendRaw(header));
         ASSERT_TRUE(Pump([this] { return m_failures == 1; })) << "size " << size;
-        EXPECT_TRUE(m_server.WaitForDisconnect(10s)) << "the client shut the connection down";
+        EXPECT_TRUE(m_client->WaitForDisconnect(10s)) << "the client shut the connection down";
         EXPECT_TRUE(m_messages.empty());
         EXPECT_FALSE(m_destroyed) << "an ended run waits for its script's close";
         EXPECT_TRUE(m_service->IsAlive());
@@ -304,25 +317,25 @@ TEST_F(SocketServiceThreaded, HeartbeatAfterMoreThan15SecondsKeepsTheConnection)
     ASSERT_TRUE(WaitForNewPass());
     const uint8_t marker[1] = {1};
     ASSERT_TRUE(m_service->Send(50, 1, marker, 1));
-    ASSERT_TRUE(m_server.WaitForPackets(2, 10s));
-    EXPECT_EQ(CountFrom(m_server.Packets(), 0, 1), 0u) << "exactly 15000 ms sends nothing";
+    ASSERT_TRUE(m_client->WaitForPackets(2, 10s));
+    EXPECT_EQ(CountFrom(m_client->Packets(), 0, 1), 0u) << "exactly 15000 ms sends nothing";
 
     // Seven heartbeats carry the connection past the 90 s time-out.
     for (int beat = 1; beat <= 7; ++beat) {
         m_clock.now = start + 15000 + 1 + int64_t(beat - 1) * 15001;
-        ASSERT_TRUE(m_server.WaitForPackets(2 + size_t(beat), 10s)) << beat;
-        EXPECT_EQ(CountFrom(m_server.Packets(), 0, 1), size_t(beat));
+        ASSERT_TRUE(m_client->WaitForPackets(2 + size_t(beat), 10s)) << beat;
+        EXPECT_EQ(CountFrom(m_client->Packets(), 0, 1), size_t(beat));
     }
     ASSERT_TRUE(m_service->Send(50, 2, marker, 1));
-    ASSERT_TRUE(m_server.WaitForPackets(10, 10s));
-    EXPECT_EQ(m_server.Packets().back().subCmd, 2);
+    ASSERT_TRUE(m_client->WaitForPackets(10, 10s));
+    EXPECT_EQ(m_client->Packets().back().subCmd, 2);
 
     // A clock set back an hour sends nothing and cannot time out.
     m_clock.now = start - 3600 * 1000;
     ASSERT_TRUE(WaitForNewPass());
     ASSERT_TRUE(m_service->Send(50, 3, marker, 1));
-    ASSERT_TRUE(m_server.WaitForPackets(11, 10s));
-    EXPECT_EQ(CountFrom(m_server.Packets(), 0, 1), 7u);
+    ASSERT_TRUE(m_client->WaitForPackets(11, 10s));
+    EXPECT_EQ(CountFrom(m_client->Packets(), 0, 1), 7u);
     Pump([] { return true; });
     EXPECT_EQ(m_failures, 0);
 }
@@ -332,15 +345,15 @@ TEST_F(SocketServiceThreaded, ServerHeartbeatsSilenceTheClientButDoNotPreventThe
     const int64_t start = m_clock.now;
     for (int step = 1; step <= 8; ++step) {
         m_clock.now = start + step * 10000;
-        ASSERT_TRUE(m_server.SendHeartbeat());
+        ASSERT_TRUE(m_client->SendHeartbeat());
         ASSERT_TRUE(WaitTaken()) << step;
     }
     Pump([] { return true; });
     EXPECT_EQ(m_failures, 0) << "80 s without data";
     m_clock.now = start + 90000;
     ASSERT_TRUE(Pump([this] { return m_failures == 1; })) << "the time-out fires at 90 s without data";
-    EXPECT_TRUE(m_server.WaitForDisconnect(10s));
-    EXPECT_EQ(m_server.Packets().size(), 1u) << "only the hello: the client sent no heartbeat of its own";
+    EXPECT_TRUE(m_client->WaitForDisconnect(10s));
+    EXPECT_EQ(m_client->Packets().size(), 1u) << "only the hello: the client sent no heartbeat of its own";
     EXPECT_TRUE(m_messages.empty()) << "server heartbeats never reach the script";
 }
 
@@ -351,12 +364,12 @@ TEST_F(SocketServiceThreaded, BusyConnectionPastTheTimeoutStaysUp) {
     const int64_t start = m_clock.now;
     for (int step = 1; step <= 12; ++step) {
         m_clock.now = start + step * 10000;
-        ASSERT_TRUE(m_server.SendPacket(4, uint16_t(step), {1}));
+        ASSERT_TRUE(m_client->SendPacket(4, uint16_t(step), {1}));
         ASSERT_TRUE(WaitTaken()) << step;
     }
     ASSERT_TRUE(Pump([this] { return m_messages.size() == 12; }));
     EXPECT_EQ(m_failures, 0) << "120 s of data every 10 s";
-    EXPECT_EQ(m_server.Packets().size(), 1u) << "only the hello";
+    EXPECT_EQ(m_client->Packets().size(), 1u) << "only the hello";
 }
 
 // At quit the kernel closes its services and waits for their receive threads: when Shutdown returns
@@ -368,7 +381,7 @@ TEST_F(SocketServiceThreaded, ShutdownClosesServicesAndEndsTheirThreads) {
     m_kernel.Shutdown(10000);
     EXPECT_TRUE(m_destroyed) << "the connected service is destroyed";
     EXPECT_TRUE(idleGone) << "so is the one that never connected";
-    EXPECT_TRUE(m_server.WaitForDisconnect(10s));
+    EXPECT_TRUE(m_client->WaitForDisconnect(10s));
 }
 
 TEST_F(SocketServiceThreaded, DelayTimeZeroOrNegativeSwitchesTheTimeoutOff) {
@@ -377,10 +390,10 @@ TEST_F(SocketServiceThreaded, DelayTimeZeroOrNegativeSwitchesTheTimeoutOff) {
     const int64_t start = m_clock.now;
     for (int step = 1; step <= 12; ++step) {
         m_clock.now = start + step * 10000;
-        ASSERT_TRUE(m_server.SendHeartbeat());
+        ASSERT_TRUE(m_client->SendHeartbeat());
         ASSERT_TRUE(WaitTaken()) << step;
     }
-    m_server.SendPacket(3, 3, {});
+    m_client->SendPacket(3, 3, {});
     ASSERT_TRUE(Pump([this] { return !m_messages.empty(); }));
     EXPECT_EQ(m_failures, 0);
 }
@@ -391,19 +404,18 @@ TEST_F(SocketServiceThreaded, CloseWithAPacketInFlightPostsNothing) {
     EXPECT_FALSE(m_service->IsAlive());
     const uint8_t one[1] = {1};
     EXPECT_FALSE(m_service->Send(1, 1, one, 1)) << "a closed service refuses to send";
-    m_server.SendPacket(20, 1, {1, 2});
+    m_client->SendPacket(20, 1, {1, 2});
     ASSERT_TRUE(Pump([this] { return m_destroyed.load(); }));
     EXPECT_TRUE(m_messages.empty()) << "the packet is dropped";
     EXPECT_EQ(m_failures, 0) << "a run that ends after close raises no event";
-    EXPECT_TRUE(m_server.WaitForDisconnect(10s));
+    EXPECT_TRUE(m_client->WaitForDisconnect(10s));
 }
 
 TEST_F(SocketServiceThreaded, FailedConnectWaitsForCloseBeforeRelease) {
     RefusingPort refusing;
     ASSERT_NE(refusing.port(), 0);
 
-    EXPECT_TRUE(m_service->Connect("127.0.0.1", refusing.port(), nullptr))
-        << "true means only started";
+    EXPECT_TRUE(m_service->Connect("127.0.0.1", refusing.port(), nullptr)) << "true means only started";
     ASSERT_TRUE(Pump([this] {
         std::lock_guard<std::mutex> lock(m_logMutex);
         return m_failures == 1 && !m_lines.empty();
@@ -476,7 +488,7 @@ TEST_F(SocketServiceThreaded, CloseWhileConnectingSaysNoHelloAndPostsNothing) {
 
 TEST_F(SocketServiceThreaded, ServerGoingAwayRaisesTheEvent) {
     ConnectAndGreet();
-    m_server.CloseClient();
+    m_client->Close();
     ASSERT_TRUE(Pump([this] { return m_failures == 1; }));
 }
 
@@ -512,15 +524,15 @@ TEST_F(SocketServiceThreaded, HandlerDoneNoteComesOnceAfterTheLastEvent) {
         {"closed after data",
          [this] {
              ConnectAndGreet();
-             ASSERT_TRUE(m_server.SendPacket(7, 8, {1}));
+             ASSERT_TRUE(m_client->SendPacket(7, 8, {1}));
              ASSERT_TRUE(Pump([this] { return m_messages.size() == 1; }));
          }},
         {"ended by the server",
          [this] {
              ConnectAndGreet();
-             ASSERT_TRUE(m_server.SendPacket(9, 9, {}));
+             ASSERT_TRUE(m_client->SendPacket(9, 9, {}));
              ASSERT_TRUE(Pump([this] { return m_messages.size() == 1; }));
-             m_server.CloseClient();
+             m_client->Close();
              ASSERT_TRUE(Pump([this] { return m_failures == 1 && !m_notes.empty(); }));
              EXPECT_FALSE(m_destroyed) << "the ended service waits for its close";
          }},
@@ -583,7 +595,7 @@ TEST_F(SocketServiceThreaded, ScriptPacketsAndHeartbeatsNeverInterleave) {
     std::vector<uint8_t> body(kMaxSendBody);
     int sent = 0;
     int count = 0;
-    for (; count < kPackets || (count < kMostPackets && m_server.CountPackets(0, 1) == 0); ++count) {
+    for (; count < kPackets || (count < kMostPackets && m_client->CountPackets(0, 1) == 0); ++count) {
         std::fill(body.begin(), body.end(), uint8_t(count));
         sent += m_service->Send(60, uint16_t(count), body.data(), kMaxSendBody);
     }
@@ -592,11 +604,11 @@ TEST_F(SocketServiceThreaded, ScriptPacketsAndHeartbeatsNeverInterleave) {
     ASSERT_EQ(sent, count);
     // A last packet marks the end of the stream.
     ASSERT_TRUE(m_service->Send(61, 0, nullptr, 0));
-    auto marker = [](const TestGameServer::Packet& p) { return p.mainCmd == 61; };
-    auto packets = m_server.Packets();
+    auto marker = [](const TestGameConnection::Packet& p) { return p.mainCmd == 61; };
+    auto packets = m_client->Packets();
     while (std::none_of(packets.begin(), packets.end(), marker)) {
-        ASSERT_TRUE(m_server.WaitForPackets(packets.size() + 1, 30s));
-        packets = m_server.Packets();
+        ASSERT_TRUE(m_client->WaitForPackets(packets.size() + 1, 30s));
+        packets = m_client->Packets();
     }
     // A heartbeat may still follow the marker; the stream is checked up to it.
     packets.erase(std::find_if(packets.begin(), packets.end(), marker), packets.end());

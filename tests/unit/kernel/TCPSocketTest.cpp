@@ -28,16 +28,17 @@ TEST(TCPSocket, DottedAndNamePathsReachTheServer) {
         // The name path resolves a numeric host locally, so the test never asks a name server.
         ASSERT_TRUE(byName ? socket.ConnectByName("127.0.0.1", server.port())
                            : socket.Connect("127.0.0.1", server.port()));
-        ASSERT_TRUE(server.WaitForClient(10s));
+        const auto client = server.Accept(10s);
+        ASSERT_TRUE(client);
         EXPECT_EQ(socket.Poll(), 0) << "nothing to read yet";
         EXPECT_TRUE(socket.SendAll("", 0, 0)) << "0 bytes: true without sending";
         EXPECT_FALSE(socket.SendAll("x", -1, 0));
-        auto packet = TestGameServer::Encode(1, 2, {3});
+        auto packet = TestGameConnection::Encode(1, 2, {3});
         ASSERT_TRUE(socket.SendAll(reinterpret_cast<const char*>(packet.data()), int(packet.size()), 0));
-        ASSERT_TRUE(server.WaitForPackets(1, 10s));
-        EXPECT_EQ(server.Packets()[0].body, std::vector<uint8_t>{3});
+        ASSERT_TRUE(client->WaitForPackets(1, 10s));
+        EXPECT_EQ(client->Packets()[0].body, std::vector<uint8_t>{3});
 
-        ASSERT_TRUE(server.SendPacket(4, 5, {}));
+        ASSERT_TRUE(client->SendPacket(4, 5, {}));
         int ready = 0;
         while ((ready = socket.Poll()) == 0) {
         }
@@ -58,7 +59,7 @@ TEST(TCPSocket, PollOfAnIdleConnectionWaitsMicroseconds) {
     CTCPSocket socket;
     ASSERT_TRUE(socket.OnEventSocketCreate(AF_INET, SOCK_STREAM, 0));
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.port()));
-    ASSERT_TRUE(server.WaitForClient(10s));
+    ASSERT_TRUE(server.Accept(10s));
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i)
         ASSERT_EQ(socket.Poll(), 0);

@@ -162,6 +162,6 @@ TEST(ClientExitThreaded, QuitWithConnectionPathLoadAndChildAliveIsClean) {
     SetTestEnv("PATH", path);
     EXPECT_EQ(code, 0);
     EXPECT_LT(took, std::chrono::seconds(30));
-    EXPECT_TRUE(server.WaitForClient(std::chrono::seconds(1))) << "the connection was open";
+    EXPECT_TRUE(server.Accept(std::chrono::seconds(1))) << "the connection was open";
     EXPECT_TRUE(std::filesystem::exists(folder.file("child.started"))) << "the child was started";
 }
