@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
@@ -106,6 +107,29 @@ TEST_F(AudioEngineTest, FinishIsReportedOnceOnTheMainThreadAfterTheFileTime) {
     EXPECT_EQ(AudioEngine::getDuration(id), AudioEngine::TIME_UNKNOWN);
     frame(1.0f);
     EXPECT_EQ(finished.size(), 1u);
+}
+
+// In the frame loop a sound's time starts at its play2d: a sound started late in a long frame does not
+// count the part of that frame before the call.
+TEST_F(AudioEngineTest, InTheFrameLoopASoundEndsNoSoonerThanItsTimeAfterPlay2d) {
+    dir.write("voice.mp3", mp3Frames128k(10)); // 0.261 s
+    const std::string path = dir.file("voice.mp3");
+    auto* director = cocos2d::Director::getInstance();
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point started, ended;
+    director->getScheduler()->performFunctionInCocosThread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a long frame
+        started = Clock::now();
+        AudioEngine::setFinishCallback(AudioEngine::play2d(path),
+                                       [&](int, const std::string&) { ended = Clock::now(); });
+    });
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (ended == Clock::time_point() && Clock::now() < end) {
+        director->mainLoop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(ended, Clock::time_point()) << "the sound ended";
+    EXPECT_GE(std::chrono::duration<double>(ended - started).count(), 10 * kMp3Frame128kSeconds);
 }
 
 TEST_F(AudioEngineTest, StopStopAllAndUncacheEndSoundsWithoutTheirCallback) {

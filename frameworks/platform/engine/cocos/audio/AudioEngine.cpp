@@ -24,6 +24,7 @@ struct Sound {
     std::string filePath; // as given to play2d, handed to the finish callback
     std::string fullPath;
     double duration = 0;
+    double startedAt = 0; // on the frame clock
     double played = 0;
     bool loop = false;
     std::function<void(int, const std::string&)> finish;
@@ -71,6 +72,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop) {
     sound.filePath = filePath;
     sound.fullPath = fullPath;
     sound.duration = duration;
+    sound.startedAt = Director::clockNow();
     sound.loop = loop;
     if (!p.scheduled) {
         Director::getInstance()->getScheduler()->schedule([](float dt) { update(dt); }, &p, 0, false,
@@ -82,9 +84,13 @@ int AudioEngine::play2d(const std::string& filePath, bool loop) {
 
 void AudioEngine::update(float dt) {
     Player& p = player();
+    // In a frame, a sound has played from its play2d to the frame's clock reading: the frame's delta
+    // time also holds the part of an earlier frame before the call. Run by hand, the scheduler's time
+    // is all there is.
+    const double frameTime = Director::getInstance()->getFrameTime();
     std::vector<int> ended;
     for (auto& [id, sound] : p.sounds) {
-        sound.played += dt;
+        sound.played = frameTime > 0 ? frameTime - sound.startedAt : sound.played + dt;
         if (sound.played < sound.duration) continue;
         if (sound.loop) {
             sound.played = std::fmod(sound.played, sound.duration);

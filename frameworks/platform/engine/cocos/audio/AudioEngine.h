@@ -9,8 +9,8 @@ namespace experimental {
 enum class AudioState { ERROR = -1, PLAYING = 1 };
 
 // The engine's sound player without a sound device: a sound "plays" for the time that its file holds
-// (the whole MPEG audio frames of the file, see Mp3Frames) on the frame clock, and its end is reported
-// on the main thread from the scheduler's update. Nothing is heard. Main thread only.
+// (the whole MPEG audio frames of the file, see Mp3Frames) on the frame clock, from its play2d, and its
+// end is reported on the main thread from the scheduler's update. Nothing is heard. Main thread only.
 class AudioEngine {
   public:
     static constexpr int INVALID_AUDIO_ID = -1;

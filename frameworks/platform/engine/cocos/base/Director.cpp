@@ -16,13 +16,6 @@ namespace cocos2d {
 
 const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
 
-namespace {
-double nowSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-} // namespace
-
 Director* Director::getInstance() {
     static Director* director = new Director;
     return director;
@@ -137,8 +130,13 @@ void Director::end() {
     _purgeDirectorInNextLoop = true;
 }
 
+double Director::clockNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 float Director::calculateDeltaTime() {
-    const double now = nowSeconds();
+    const double now = clockNow();
     if (_nextDeltaTimeZero) {
         _deltaTime = 0;
         _nextDeltaTimeZero = false;
@@ -168,6 +166,7 @@ void Director::mainLoop() {
 
 void Director::drawScene() {
     const float dt = calculateDeltaTime();
+    _drawing = true;
     if (!_paused) {
         _scheduler->update(dt);
         _actionManager->update(dt);
@@ -195,6 +194,7 @@ void Director::drawScene() {
         _renderer->endFrame();
         _openGLView->swapBuffers();
     }
+    _drawing = false;
     ++_totalFrames;
 }
 

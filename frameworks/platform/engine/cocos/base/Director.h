@@ -54,6 +54,11 @@ public:
     // One frame. Application::run calls it at the animation interval.
     void mainLoop();
     float getDeltaTime() const { return _deltaTime; }
+    // The clock of frame times: seconds on the steady clock.
+    static double clockNow();
+    // The clock read at the start of the frame being drawn (where its delta time ends); 0 outside a
+    // frame, as when the scheduler is run by hand.
+    double getFrameTime() const { return _drawing ? _lastUpdate : 0; }
     unsigned int getTotalFrames() const { return _totalFrames; }
 
     // Ends the run: the running scene exits, the view closes (its window procedure gets WM_DESTROY).
@@ -79,6 +84,7 @@ private:
     double _lastUpdate = 0; // seconds on the steady clock
     unsigned int _totalFrames = 0;
     bool _nextDeltaTimeZero = true;
+    bool _drawing = false;
     mutable TextureCache* _textureCache = nullptr;
     bool _invalid = false;
     bool _paused = false;

@@ -103,7 +103,8 @@ t.waitFor(function() return echoed and saved end, function()
         t.eq(ended.n, 2, "the end comes with two values")
         t.eq(ended[1], id, "the audio id")
         t.eq(ended[2], saved, "the played file")
-        -- The first frame's time may reach back before play2d by up to one frame.
+        -- The sound's time starts at play2d; currentTime's clock (the wall clock, in whole
+        -- milliseconds) is not the frame clock, so the bound leaves it some room.
         t.check(ended.ms >= voiceSeconds * 1000 - 100, "the end comes after the frames' time: " .. ended.ms .. " ms")
         t.eq(engine:getState(id), -1, "an ended sound is gone")
 
