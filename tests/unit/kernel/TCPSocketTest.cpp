@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -49,8 +50,9 @@ TEST(TCPSocket, DottedAndNamePathsReachTheServer) {
     }
 }
 
-// The receive loop polls once a pass with a wait of 100 microseconds: 50 polls of an idle connection
-// take far less than one poll of 100 milliseconds would.
+// The receive loop polls once a pass with a wait of 100 microseconds, not milliseconds. A wait of 100
+// milliseconds would hold every poll that long; a loaded machine may hold some polls back, but not the
+// quickest of 50.
 TEST(TCPSocket, PollOfAnIdleConnectionWaitsMicroseconds) {
 #ifdef _WIN32
     GTEST_SKIP() << "Winsock's select waits whole timer ticks (a millisecond or more), never 100 microseconds";
@@ -60,10 +62,13 @@ TEST(TCPSocket, PollOfAnIdleConnectionWaitsMicroseconds) {
     ASSERT_TRUE(socket.OnEventSocketCreate(AF_INET, SOCK_STREAM, 0));
     ASSERT_TRUE(socket.Connect("127.0.0.1", server.port()));
     ASSERT_TRUE(server.Accept(10s));
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 50; ++i)
+    auto quickest = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 50; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(socket.Poll(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+        quickest = std::min(quickest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(quickest, 100ms);
     EXPECT_EQ(socket.OnEventSocketClose(), 0);
 }
 
