@@ -68,8 +68,10 @@ def main():
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         runs = [pool.submit(run, test, n, out) for n in range(1, count + 1) for test in tests]
-        for future in concurrent.futures.as_completed(runs):
+        for done, future in enumerate(concurrent.futures.as_completed(runs), 1):
             name, failure, seconds = future.result()
+            if done % max(1, len(runs) // 10) == 0:
+                print("%d of %d runs done, %.0f s" % (done, len(runs), time.monotonic() - started), flush=True)
             longest[name] = max(longest[name], seconds)
             if failure:
                 failures[name].append(failure)
