@@ -99,14 +99,17 @@ class SocketServiceThreaded : public ::testing::Test, public IMessageRespon, pub
         m_lines.emplace_back(text);
     }
 
-    // Runs frames (kernel dispatch, then the main-thread functions) until the condition holds.
+    // Runs frames (kernel dispatch, then the main-thread functions) until the condition holds. A frame
+    // delivers one message; the next frame comes at once after one that delivered a message, so that
+    // the time a loaded machine takes to wake a sleeper is not paid once per message.
     bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
         auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
+            const size_t delivered = m_kinds.size();
             m_kernel.DispatchMessages(this, 0);
             cocos2d::Director::getInstance()->getScheduler()->update(0);
             if (done()) return true;
-            std::this_thread::sleep_for(1ms);
+            if (m_kinds.size() == delivered) std::this_thread::sleep_for(1ms);
         }
         return false;
     }
@@ -275,7 +278,7 @@ TEST_F(SocketServiceThreaded, LongBurstsArePostedWholeAndInOrder) {
         }
     }
     ASSERT_TRUE(m_client->SendRaw(burst));
-    ASSERT_TRUE(Pump([this] { return m_messages.size() >= 400; }));
+    ASSERT_TRUE(Pump([this] { return m_messages.size() >= 400; })) << m_messages.size() << " of 400 posted";
     ASSERT_EQ(m_messages.size(), 400u);
     for (int i = 0; i < 400; ++i) {
         EXPECT_EQ(m_messages[size_t(i)].mainCmd, uint32_t(1 + i));
