@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "FileBytes.h"
+
 // Files that one process of the tests writes and another waits for. A file is published whole: written
 // under a temporary name, then renamed over its own, so a reader never sees part of it.
 
@@ -36,7 +38,7 @@ inline std::optional<std::string> AwaitFile(const std::string& path,
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-        if (in) return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in) return StreamBytes(in);
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

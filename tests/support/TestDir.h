@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "FileBytes.h"
+
 // A fresh folder under the system's temporary folder for one test, removed with everything in it
 // when the object goes. Failures to make the folder or to write and read its files throw, so that a
 // test never goes on with a folder or file it does not have. Paths are UTF-8 with "/" separators on
@@ -56,7 +58,7 @@ class TestDir {
     std::string read(const std::string& name) const {
         std::ifstream in(std::filesystem::u8path(file(name)), std::ios::binary);
         if (!in) throw std::runtime_error("cannot read " + file(name));
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return StreamBytes(in);
     }
 
   private:

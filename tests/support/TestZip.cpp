@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "TestZip.h"
 
 #include <fstream>
@@ -65,7 +66,7 @@ void setPackedMethods(const std::string& path, const std::vector<TestZipEntry>& 
         if (entry.form == TestZipEntry::Form::Packed) methods[entry.name] = entry.method;
     if (methods.empty()) return;
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = StreamBytes(in);
     const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
     check(end != std::string::npos, "no end of directory in " + path);
     size_t record = get32(bytes, end + 16);

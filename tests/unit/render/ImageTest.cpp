@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "FileBytes.h"
 #include "RenderTestSupport.h"
 #include "TestDir.h"
 #include "TestImages.h"
@@ -35,7 +36,8 @@ std::vector<unsigned char> pattern(int w, int h) {
 
 std::vector<unsigned char> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = StreamBytes(in);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 } // namespace

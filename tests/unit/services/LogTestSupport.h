@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
+
 // What Python's json module reads from a file, written back compact with its text unescaped; ""
 // when Python refuses the file.
 inline std::string pythonJson(const std::string& path) {
@@ -42,5 +44,5 @@ inline std::vector<std::string> logFiles(const std::string& root) {
 // The bytes of a file ("" when it cannot be read).
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return StreamBytes(in);
 }

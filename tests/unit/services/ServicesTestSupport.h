@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileBytes.h"
 #include "TestArchives.h"
 #include "TestDir.h"
 
@@ -25,7 +26,7 @@ inline const TestDir& archiveFolder() {
 
 inline std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return StreamBytes(in);
 }
 
 // Checks that root holds exactly "dest" with the archive's files (bytes included) and folders below it.

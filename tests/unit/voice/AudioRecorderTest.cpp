@@ -9,6 +9,7 @@
 
 #include "AudioRecorder.h"
 #include "CCmd_Data.h"
+#include "FileBytes.h"
 #include "TestDir.h"
 #include "base/AutoreleasePool.h"
 
@@ -43,7 +44,7 @@ std::string bytesOf(const CCmd_Data* cmd) {
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return StreamBytes(in);
 }
 
 // The number in "audio<n>.mp3" at the end of path.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <istream>
+#include <sstream>
+#include <string>
+
+// The bytes left in a stream, read in bulk: a character at a time costs seconds per ten megabytes in a
+// debug build.
+inline std::string StreamBytes(std::istream& in) {
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    return bytes.str();
+}
