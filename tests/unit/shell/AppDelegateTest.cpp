@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "AppDelegate.h"
@@ -63,31 +64,44 @@ std::string trace() {
     return text;
 }
 
-} // namespace
+struct ErrorHandlerCase {
+    const char* name;
+    const char* script;
+    int expected;
+};
 
-TEST(AppDelegateErrorHandler, ResultOfGLuaErrorHandleDecides) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const struct {
-        const char* script;
-        int expected;
-    } cases[] = {
-        {"function g_LuaErrorHandle() return true end", kLogged},
-        {"function g_LuaErrorHandle() return 1 end", kLogged},
-        {"function g_LuaErrorHandle() return '1' end", kLogged},
-        {"function g_LuaErrorHandle() return 1.5 end", kLogged},
-        {"function g_LuaErrorHandle() return 2 end", kLogged | kEnded},
-        {"function g_LuaErrorHandle() return false end", kLogged | kEnded},
-        {"function g_LuaErrorHandle() return nil end", kLogged | kEnded},
-        {"function g_LuaErrorHandle() end", kLogged | kEnded},
-        {"function g_LuaErrorHandle() error('handler failed') end", kLogged | kEnded},
-        {"g_LuaErrorHandle = 'not a function'", kLogged | kEnded},
-        {"-- no handler at all", kLogged | kEnded},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EXIT(runErrorCase(c.script, "lua_src_error"), ::testing::ExitedWithCode(c.expected), "")
-            << c.script;
-    }
+// The case's name stands for it in the test's name.
+void PrintTo(const ErrorHandlerCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+// One test each: every case starts the test program again, which on a loaded machine takes long.
+class AppDelegateErrorHandlerResult : public ::testing::TestWithParam<ErrorHandlerCase> {};
+
+TEST_P(AppDelegateErrorHandlerResult, OfGLuaErrorHandleDecides) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runErrorCase(GetParam().script, "lua_src_error"),
+                ::testing::ExitedWithCode(GetParam().expected), "")
+        << GetParam().script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppDelegateErrorHandlerResult,
+    ::testing::Values(
+        ErrorHandlerCase{"true", "function g_LuaErrorHandle() return true end", kLogged},
+        ErrorHandlerCase{"one", "function g_LuaErrorHandle() return 1 end", kLogged},
+        ErrorHandlerCase{"text_one", "function g_LuaErrorHandle() return '1' end", kLogged},
+        ErrorHandlerCase{"one_and_a_half", "function g_LuaErrorHandle() return 1.5 end", kLogged},
+        ErrorHandlerCase{"two", "function g_LuaErrorHandle() return 2 end", kLogged | kEnded},
+        ErrorHandlerCase{"false", "function g_LuaErrorHandle() return false end", kLogged | kEnded},
+        ErrorHandlerCase{"nil", "function g_LuaErrorHandle() return nil end", kLogged | kEnded},
+        ErrorHandlerCase{"nothing", "function g_LuaErrorHandle() end", kLogged | kEnded},
+        ErrorHandlerCase{"error", "function g_LuaErrorHandle() error('handler failed') end",
+                         kLogged | kEnded},
+        ErrorHandlerCase{"not_a_function", "g_LuaErrorHandle = 'not a function'", kLogged | kEnded},
+        ErrorHandlerCase{"no_handler", "-- no handler at all", kLogged | kEnded}));
+
+} // namespace
 
 TEST(AppDelegateErrorHandler, OtherTextDoesNothingNotEvenTheLogLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
