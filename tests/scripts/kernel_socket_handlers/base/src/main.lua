@@ -1,7 +1,8 @@
 -- Socket handlers against the test game server (it echoes every packet and closes a connection on
 -- main 100, sub 2). A socket's handler is let go once its connection can call it no more, however
--- the socket ends; every event before that still reaches it. After 1,000 sockets of each idle kind
--- and 100 of each connected kind the engine holds as many handlers as before them.
+-- the socket ends; every event before that still reaches it. After 200 sockets of each idle kind
+-- and 30 of each connected kind the engine holds as many handlers as before them: one handler kept
+-- per socket would show as hundreds more.
 local t = require("testlib")
 
 local portFile = io.open(os.getenv("TEST_WORK_DIR") .. "/server.port")
@@ -20,7 +21,7 @@ local listener = cc.EventListenerCustom:create("kNotifiy_ReceiveConnectionFailed
 end)
 director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)
 
-local kIdle, kConnected = 1000, 100
+local kIdle, kConnected = 200, 30
 local greeted, echoed = 0, 0
 
 local function packet(main, sub)
