@@ -117,7 +117,7 @@ TestGameConnection::~TestGameConnection() {
 }
 
 void TestGameConnection::Stop() {
-    ::shutdown(AsSocket(m_socket), SHUT_BOTH);
+    Close();
     if (m_reader.joinable()) m_reader.join();
 }
 

@@ -37,8 +37,8 @@ class TestGameServer {
   private:
     void AcceptLoop();
 
-    uintptr_t m_listener =
-        0; // the listening socket (a SOCKET; kept out of this header with its system headers)
+    // The listening socket (a SOCKET; kept out of this header with its system headers).
+    uintptr_t m_listener = 0;
     uint16_t m_port = 0;
     TestGameReplies m_replies;
     std::mutex m_mutex;

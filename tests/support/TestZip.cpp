@@ -2,7 +2,6 @@
 #include "TestZip.h"
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -65,8 +64,7 @@ void setPackedMethods(const std::string& path, const std::vector<TestZipEntry>& 
     for (const TestZipEntry& entry : entries)
         if (entry.form == TestZipEntry::Form::Packed) methods[entry.name] = entry.method;
     if (methods.empty()) return;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes = StreamBytes(in);
+    std::string bytes = FileBytes(path);
     const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
     check(end != std::string::npos, "no end of directory in " + path);
     size_t record = get32(bytes, end + 16);

@@ -1,7 +1,5 @@
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,8 +33,7 @@ std::vector<unsigned char> pattern(int w, int h) {
 }
 
 std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes = StreamBytes(in);
+    const std::string bytes = FileBytes(path);
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 

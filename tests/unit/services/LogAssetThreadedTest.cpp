@@ -37,7 +37,7 @@ class LogAssetThreaded : public LuaEngineTest {
     std::vector<std::string> elements() {
         std::vector<std::string> all;
         for (const std::string& path : logFiles(root)) {
-            const std::string bytes = readFile(path);
+            const std::string bytes = FileBytes(path);
             rapidjson::Document array;
             array.Parse(bytes.data(), bytes.size());
             EXPECT_TRUE(!array.HasParseError() && array.IsArray()) << path;
@@ -74,7 +74,7 @@ TEST_F(LogAssetThreaded, ABurstFromLuaWhileTheWriterRunsKeepsEveryEntryOnceAndIn
 
     // Each file holds the bytes that writing its entries one by one gives, in one of the two forms.
     for (const std::string& path : logFiles(root)) {
-        const std::string bytes = readFile(path);
+        const std::string bytes = FileBytes(path);
         rapidjson::Document array;
         array.Parse(bytes.data(), bytes.size());
         std::string compact = "[", pretty = "[\n";
@@ -101,7 +101,7 @@ TEST_F(LogAssetThreaded, FlushRightAfterABurstFindsEverythingWritten) {
     std::size_t count = 0;
     for (const std::string& path : logFiles(root)) {
         rapidjson::Document array;
-        const std::string bytes = readFile(path);
+        const std::string bytes = FileBytes(path);
         array.Parse(bytes.data(), bytes.size());
         ASSERT_TRUE(array.IsArray());
         for (const auto& element : array.GetArray()) {

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,10 +37,4 @@ inline std::vector<std::string> logFiles(const std::string& root) {
         if (it->path().filename() == "data.log") files.push_back(it->path().string());
     std::sort(files.begin(), files.end());
     return files;
-}
-
-// The bytes of a file ("" when it cannot be read).
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return StreamBytes(in);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -24,11 +22,6 @@ inline const TestDir& archiveFolder() {
     return folder;
 }
 
-inline std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return StreamBytes(in);
-}
-
 // Checks that root holds exactly "dest" with the archive's files (bytes included) and folders below it.
 inline void expectExtracted(const TestArchive& archive, const std::string& root) {
     std::set<std::string> expected{"dest"};
@@ -41,7 +34,7 @@ inline void expectExtracted(const TestArchive& archive, const std::string& root)
         found.insert(std::filesystem::relative(item.path(), root).generic_u8string());
     EXPECT_EQ(found, expected) << archive.name << ": what lies below " << root;
     for (const auto& [path, bytes] : archive.files) {
-        const std::string actual = readAll(std::filesystem::path(root) / "dest" / path);
+        const std::string actual = FileBytes(std::filesystem::path(root) / "dest" / path);
         EXPECT_EQ(actual.size(), bytes.size()) << archive.name << ": " << path;
         EXPECT_TRUE(actual == bytes) << archive.name << ": bytes of " << path;
     }

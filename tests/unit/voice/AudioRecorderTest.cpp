@@ -2,8 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,11 +38,6 @@ CCmd_Data* received(const std::string& bytes) {
 
 std::string bytesOf(const CCmd_Data* cmd) {
     return std::string(reinterpret_cast<const char*>(cmd->m_pBuffer), cmd->getLength());
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return StreamBytes(in);
 }
 
 // The number in "audio<n>.mp3" at the end of path.
@@ -117,7 +110,7 @@ TEST_F(AudioRecorderTest, SavesOneRecordAndLeavesThePositionAfterIt) {
     EXPECT_EQ(saved.b, 9u);
     EXPECT_EQ(saved.path.rfind(dir.file("save") + "/audio", 0), 0u) << saved.path;
     EXPECT_EQ(cmd->m_wPosition, 17);
-    EXPECT_EQ(readFile(saved.path), "voice");
+    EXPECT_EQ(FileBytes(saved.path), "voice");
 
     // A record that starts further in, with large a and b.
     CCmd_Data* later = received("xy" + le32(0x80000000u) + le32(0xFFFFFFFFu) + le32(0));
@@ -128,7 +121,7 @@ TEST_F(AudioRecorderTest, SavesOneRecordAndLeavesThePositionAfterIt) {
     EXPECT_EQ(empty.b, 0xFFFFFFFFu);
     EXPECT_EQ(later->m_wPosition, 14);
     EXPECT_EQ(savedNumber(empty.path), (savedNumber(saved.path) + 1) % 30);
-    EXPECT_EQ(readFile(empty.path), "");
+    EXPECT_EQ(FileBytes(empty.path), "");
 }
 
 // An incomplete record writes nothing, leaves the counter alone and keeps what it consumed.
@@ -181,8 +174,8 @@ TEST_F(AudioRecorderTest, SavedFilesRotateThroughThirtyNames) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.file("save")))
         files += entry.is_regular_file();
     EXPECT_EQ(files, 30u);
-    EXPECT_EQ(readFile(paths[0]), "voice 30");
-    EXPECT_EQ(readFile(paths[29]), "voice 29");
+    EXPECT_EQ(FileBytes(paths[0]), "voice 30");
+    EXPECT_EQ(FileBytes(paths[29]), "voice 29");
 }
 
 // A save folder that is gone: nothing is written, but the record counts and its path is given.
