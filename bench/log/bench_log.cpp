@@ -56,7 +56,7 @@ void BM_LogTenThousandEntries(benchmark::State& state) {
         for (const std::string& text : texts)
             log->logData(text, false);
         const auto t1 = Clock::now();
-        if (!log->flush(std::chrono::minutes(5))) state.SkipWithError("the writer did not finish");
+        if (log->flush(std::chrono::minutes(5)) != 0) state.SkipWithError("the writer did not finish");
         const auto t2 = Clock::now();
         oursBytes = log->bytesWritten() - before;
         log->init("", false, false);

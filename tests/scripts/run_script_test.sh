@@ -15,7 +15,17 @@ common=$(cd "$(dirname "$0")/common" && pwd)
 # A setup step that builds the project to run (for example with generated files) leaves it in "project".
 run_dir=$project
 [ -d "$work/project" ] && run_dir="$work/project"
-timeout 90 "$client" -workdir "$run_dir" -writable-path "$work/writable/" -first-search-path "$common/"
+# A project may cap the size of every file the client writes (file_size_limit, in KiB): a write past
+# it fails as on a full disk, and the client goes on.
+limit=""
+[ -f "$project/file_size_limit" ] && limit=$(cat "$project/file_size_limit")
+(
+  if [ -n "$limit" ]; then
+    trap '' XFSZ
+    ulimit -S -f "$limit" || exit 125
+  fi
+  exec timeout 90 "$client" -workdir "$run_dir" -writable-path "$work/writable/" -first-search-path "$common/"
+)
 rc=$?
 # A teardown step may also judge what the run left behind: its failure fails the test.
 if [ -x "$project/teardown.sh" ]; then

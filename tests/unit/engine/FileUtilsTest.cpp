@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
+#include "FailingWrites.h"
 #include "HostTools.h"
 #include "TestDir.h"
 #include "base/xxtea.h"
@@ -131,6 +134,50 @@ TEST_F(FileUtilsTest, FoldersRenamesAndSizes) {
     EXPECT_EQ(files->getSuitableFOpen("dir\\sub\\f.txt"), "dir/sub/f.txt");
     EXPECT_EQ(files->getFileExtension("dir.d/Name.PNG"), ".png");
 }
+
+// A whole-file write puts the new bytes in place whole, or leaves the file as it was.
+TEST_F(FileUtilsTest, WholeFileWritesReplaceTheFileOrLeaveItAsItWas) {
+    const std::string path = temp.path() + "/settings";
+    writeFile(path, "old");
+    // What a process that died in the middle of a write left beside the file is not the file, and
+    // the next write takes it over.
+    writeFile(path + ".writing", "half a new file");
+    EXPECT_EQ(files->getStringFromFile(path), "old");
+    EXPECT_TRUE(files->writeStringToFile("new", path));
+    EXPECT_EQ(FileBytes(path), "new");
+
+    // An encoder that fails, a folder where the file would go, a folder that is missing.
+    EXPECT_FALSE(files->replaceFile(path, [](std::FILE* file) {
+        std::fputs("part of it", file);
+        return false;
+    }));
+    EXPECT_EQ(FileBytes(path), "new");
+    ASSERT_TRUE(files->createDirectory(temp.path() + "/folder"));
+    EXPECT_FALSE(files->writeStringToFile("x", temp.path() + "/folder"));
+    EXPECT_TRUE(files->isDirectoryExist(temp.path() + "/folder"));
+    EXPECT_FALSE(files->writeStringToFile("x", temp.path() + "/missing/file"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(TemporaryFilesLeft(temp.path()), std::vector<std::string>());
+}
+
+#ifndef _WIN32
+// A write that fails part-way (past a file-size limit here, as on a full disk) says why and leaves
+// the earlier file byte for byte: a value file's earlier keys survive a value too large to write.
+TEST_F(FileUtilsTest, AWriteThatFailsPartWayLeavesTheEarlierFile) {
+    const std::string path = temp.path() + "/settings";
+    ASSERT_TRUE(files->writeToFile(ValueMap{{"volume", Value(std::string("80"))}}, path));
+    const std::string before = FileBytes(path);
+    const int result = RunWithFileSizeLimit(16384, [&] {
+        if (files->writeToFile(ValueMap{{"volume", Value(std::string(100000, 'v'))}}, path)) return 1;
+        if (errno != EFBIG) return 2;
+        return files->writeStringToFile(std::string(20000, 's'), path) ? 3 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(FileBytes(path) == before) << "the value file changed";
+    EXPECT_EQ(files->getValueMapFromFile(path).at("volume").asString(), "80");
+    EXPECT_EQ(TemporaryFilesLeft(temp.path()), std::vector<std::string>());
+}
+#endif
 
 TEST_F(FileUtilsTest, ValueMapRoundTripReadableByPlistlib) {
     SKIP_WITHOUT_HOST_TOOLS();

@@ -1,10 +1,13 @@
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "FailingWrites.h"
 #include "FileBytes.h"
 #include "RenderTestSupport.h"
 #include "TestDir.h"
@@ -319,6 +322,36 @@ TEST(ImageTest, RefusesWhatItCannotReadOrWrite) {
     EXPECT_FALSE(source.saveToFile(folder.file("no/such/folder/x.png")));
     EXPECT_FALSE(source.saveToFile(folder.file("no/such/folder/x.jpg")));
 }
+
+#ifndef _WIN32
+// A save that fails part-way (past a file-size limit here, as on a full disk) says why and leaves the
+// earlier picture of that name byte for byte, PNG and JPEG alike.
+TEST(ImageTest, ASaveThatFailsPartWayLeavesTheEarlierPicture) {
+    TestDir folder;
+    const std::vector<unsigned char> small = pattern(8, 8);
+    Image earlier;
+    ASSERT_TRUE(earlier.initWithRawData(small.data(), static_cast<ssize_t>(small.size()), 8, 8, 8));
+    // Noise: neither format can make it small.
+    std::vector<unsigned char> noise(256 * 256 * 4);
+    unsigned state = 12345;
+    for (unsigned char& byte : noise)
+        byte = static_cast<unsigned char>((state = state * 1103515245u + 12345u) >> 23);
+    Image large;
+    ASSERT_TRUE(large.initWithRawData(noise.data(), static_cast<ssize_t>(noise.size()), 256, 256, 8));
+    for (const char* name : {"invite.png", "shot.jpg"}) {
+        const std::string path = folder.file(name);
+        ASSERT_TRUE(earlier.saveToFile(path, false));
+        const std::string before = FileBytes(path);
+        const int result = RunWithFileSizeLimit(16384, [&] {
+            if (large.saveToFile(path, false)) return 1;
+            return errno == EFBIG ? 0 : 2;
+        });
+        EXPECT_EQ(result, 0) << name;
+        EXPECT_TRUE(std::filesystem::exists(path) && FileBytes(path) == before) << name << " changed";
+    }
+    EXPECT_EQ(TemporaryFilesLeft(folder.path()), std::vector<std::string>());
+}
+#endif
 
 TEST(TextureTest, InitWithDataConvertsEachFormatToRgba) {
     struct Case {

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <rapidjson/document.h>
 
 #include "HostTools.h"
@@ -28,7 +32,7 @@ class LogAssetThreaded : public LuaEngineTest {
         lua_setglobal(L, "root");
     }
     void TearDown() override {
-        EXPECT_TRUE(LogAsset::getInstance()->flush(std::chrono::seconds(60)));
+        EXPECT_EQ(LogAsset::getInstance()->flush(std::chrono::seconds(60)), 0u);
         LogAsset::getInstance()->init("", false, false);
         LuaEngineTest::TearDown();
     }
@@ -66,7 +70,7 @@ TEST_F(LogAssetThreaded, ABurstFromLuaWhileTheWriterRunsKeepsEveryEntryOnceAndIn
         end
     )lua"),
               "");
-    ASSERT_TRUE(LogAsset::getInstance()->flush(std::chrono::seconds(60)));
+    ASSERT_EQ(LogAsset::getInstance()->flush(std::chrono::seconds(60)), 0u);
     const std::vector<std::string> seen = elements();
     ASSERT_EQ(seen.size(), 10000u);
     for (int i = 1; i <= 10000; ++i)
@@ -96,7 +100,7 @@ TEST_F(LogAssetThreaded, FlushRightAfterABurstFindsEverythingWritten) {
     log->init(root, true, true);
     for (int i = 0; i < 2000; ++i)
         log->logData("entry " + std::to_string(i), i % 2 == 0);
-    ASSERT_TRUE(log->flush(std::chrono::seconds(60)));
+    ASSERT_EQ(log->flush(std::chrono::seconds(60)), 0u);
     const std::regex stamp(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d)");
     std::size_t count = 0;
     for (const std::string& path : logFiles(root)) {
@@ -146,14 +150,14 @@ TEST_F(LogAssetThreaded, LuaCallsFollowTheirArgumentCounts) {
     )lua"),
               "");
     // Queued entries go to the root that holds when they are written: let them land first.
-    ASSERT_TRUE(LogAsset::getInstance()->flush(std::chrono::seconds(60)));
+    ASSERT_EQ(LogAsset::getInstance()->flush(std::chrono::seconds(60)), 0u);
     ASSERT_EQ(run(R"lua(
         local log = LogAsset:getInstance()
         log:init(root)                     -- wrong count: off, root ""
         log:logData("off")
     )lua"),
               "");
-    ASSERT_TRUE(LogAsset::getInstance()->flush(std::chrono::seconds(60)));
+    ASSERT_EQ(LogAsset::getInstance()->flush(std::chrono::seconds(60)), 0u);
     const std::vector<std::string> files = logFiles(root);
     ASSERT_FALSE(files.empty());
     // One array of the elements of every file (the entries may straddle a minute).
@@ -179,8 +183,43 @@ TEST_F(LogAssetThreaded, LoggingOffCreatesNoFolder) {
         log:logData("nothing either")
     )lua"),
               "");
-    ASSERT_TRUE(LogAsset::getInstance()->flush(std::chrono::seconds(60)));
+    ASSERT_EQ(LogAsset::getInstance()->flush(std::chrono::seconds(60)), 0u);
     EXPECT_FALSE(std::filesystem::exists(root + "/log"));
 }
+
+#ifndef _WIN32
+// A flush whose bound ends first gives how many entries are not written yet (what the exit reports),
+// and one that sees them all written gives 0. The writer is held in its read of the minute's file, a
+// pipe, until the test writes an empty array into it.
+TEST_F(LogAssetThreaded, AFlushCutShortCountsTheEntriesNotWritten) {
+    const std::vector<std::string> pipes = logFilesAsPipes(root);
+    ASSERT_FALSE(pipes.empty());
+    LogAsset* log = LogAsset::getInstance();
+    log->init(root, true, false);
+    constexpr size_t kEntries = 1000;
+    for (size_t i = 0; i < kEntries; ++i)
+        log->logData(std::to_string(i), false);
+    EXPECT_EQ(log->flush(std::chrono::milliseconds(100)), kEntries);
+    size_t unwritten = kEntries;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (unwritten > 0 && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& pipe : pipes) {
+            // Opens only while the writer reads the pipe; the pipe, not the file put in its place.
+            const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            struct stat kind {};
+            if (fd < 0) continue;
+            if (fstat(fd, &kind) == 0 && S_ISFIFO(kind.st_mode)) {
+                EXPECT_EQ(write(fd, "[]", 2), 2);
+            }
+            close(fd);
+        }
+        unwritten = log->flush(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(unwritten, 0u);
+    for (const std::string& pipe : pipes)
+        if (std::filesystem::is_fifo(pipe)) std::filesystem::remove(pipe);
+    EXPECT_EQ(elements().size(), kEntries);
+}
+#endif
 
 } // namespace

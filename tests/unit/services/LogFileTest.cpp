@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FailingWrites.h"
 #include "HostTools.h"
 #include "LogFile.h"
 #include "LogTestSupport.h"
@@ -209,5 +210,33 @@ TEST(LogFile, AFolderThatCannotBeMadeLosesOnlyThatWrite) {
     file.append("lost", false, kMoment);
     EXPECT_EQ(file.save(false), -1);
 }
+
+#ifndef _WIN32
+// Writes that fail part-way (past a file-size limit here, as on a full disk) never cost what the
+// files held: a rewrite that cannot be made whole leaves the earlier file, and a damaged file whose
+// backup cannot be made whole stays as it is (nothing may then be written over it).
+TEST(LogFile, WritesThatFailPartWayLeaveTheEarlierFiles) {
+    TestDir dir;
+    const std::string folder = LogFile::folderFor(dir.path(), kMoment);
+    const std::string path = writeEach(dir.path(), {"1", "2"}, false);
+    const std::string damaged = LogFile::folderFor(dir.file("damaged"), kMoment) + "/data.log";
+    dir.write("damaged/log/2024-03-05/07-08/data.log", "[1, 2" + std::string(20000, ' '));
+    dir.write("damaged/log/2024-03-05/07-08/data.log.bak", "an older backup");
+    const std::string damagedBytes = FileBytes(damaged);
+    const int result = RunWithFileSizeLimit(16384, [&] {
+        LogFile file(folder);
+        if (!file.load() || file.size() != 2) return 1;
+        file.append(std::string(20000, 'x'), false, kMoment);
+        if (file.save(false) != -1) return 2;
+        LogFile cannotBackUp(LogFile::folderFor(dir.file("damaged"), kMoment));
+        return cannotBackUp.load() ? 3 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(FileBytes(path) == "[1,2]") << "the earlier file changed";
+    EXPECT_TRUE(FileBytes(damaged) == damagedBytes) << "the damaged file changed";
+    EXPECT_EQ(FileBytes(damaged + ".bak"), "an older backup");
+    EXPECT_EQ(TemporaryFilesLeft(dir.path()), std::vector<std::string>());
+}
+#endif
 
 } // namespace

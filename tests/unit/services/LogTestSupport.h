@@ -38,3 +38,27 @@ inline std::vector<std::string> logFiles(const std::string& root) {
     std::sort(files.begin(), files.end());
     return files;
 }
+
+#ifndef _WIN32
+#include <ctime>
+#include <sys/stat.h>
+
+#include "LogFile.h"
+
+// Makes this minute's and the next minute's "data.log" under root named pipes, so that a log writer
+// that reads one waits until something is written into it; gives their paths, or none when a pipe
+// could not be made.
+inline std::vector<std::string> logFilesAsPipes(const std::string& root) {
+    std::vector<std::string> pipes;
+    for (const std::time_t moment : {std::time(nullptr), std::time(nullptr) + 60}) {
+        std::tm parts{};
+        localtime_r(&moment, &parts);
+        const std::string folder = LogFile::folderFor(
+            root, {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, 0});
+        std::filesystem::create_directories(folder);
+        pipes.push_back(folder + "/data.log");
+        if (mkfifo(pipes.back().c_str(), 0600) != 0) return {};
+    }
+    return pipes;
+}
+#endif

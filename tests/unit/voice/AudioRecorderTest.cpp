@@ -7,6 +7,7 @@
 
 #include "AudioRecorder.h"
 #include "CCmd_Data.h"
+#include "FailingWrites.h"
 #include "FileBytes.h"
 #include "TestDir.h"
 #include "base/AutoreleasePool.h"
@@ -178,12 +179,37 @@ TEST_F(AudioRecorderTest, SavedFilesRotateThroughThirtyNames) {
     EXPECT_EQ(FileBytes(paths[29]), "voice 29");
 }
 
-// A save folder that is gone: nothing is written, but the record counts and its path is given.
-TEST_F(AudioRecorderTest, AnUnwritableSaveFileStillYieldsItsPath) {
+#ifndef _WIN32
+// A voice file that fails part-way (past a file-size limit here, as on a full disk) is not named, and
+// leaves nothing behind; a record that fits is still written.
+TEST_F(AudioRecorderTest, AVoiceFileThatFailsPartWayYieldsNoPath) {
+    const std::string voice = patterned(15000);
+    const int result = RunWithFileSizeLimit(12288, [&] {
+        AudioRecorder::SavedRecord failed, fits;
+        if (!recorder->saveRecordFile(received(le32(1) + le32(2) + le32(15000) + voice), &failed)) return 1;
+        if (!failed.path.empty() || failed.a != 1 || failed.b != 2) return 2;
+        if (!recorder->saveRecordFile(received(le32(3) + le32(4) + le32(100) + voice.substr(0, 100)), &fits))
+            return 3;
+        return FileBytes(fits.path) == voice.substr(0, 100) ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(TemporaryFilesLeft(dir.path()), std::vector<std::string>());
+}
+#endif
+
+// A save folder that is gone: nothing is written and no file is named, but the record counts.
+TEST_F(AudioRecorderTest, AnUnwritableSaveFileYieldsNoPathButCounts) {
+    AudioRecorder::SavedRecord before;
+    ASSERT_TRUE(recorder->saveRecordFile(received(le32(0) + le32(0) + le32(0)), &before));
     std::filesystem::remove_all(dir.file("save"));
     AudioRecorder::SavedRecord saved;
     CCmd_Data* cmd = received(le32(3) + le32(4) + le32(2) + "hi");
     ASSERT_TRUE(recorder->saveRecordFile(cmd, &saved));
     EXPECT_EQ(cmd->m_wPosition, 14);
-    EXPECT_FALSE(std::filesystem::exists(saved.path));
+    EXPECT_EQ(saved.path, "");
+    EXPECT_EQ(saved.a, 3u);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("save")));
+    AudioRecorder::SavedRecord after;
+    ASSERT_TRUE(recorder->saveRecordFile(received(le32(0) + le32(0) + le32(0)), &after));
+    EXPECT_EQ(savedNumber(after.path), (savedNumber(before.path) + 2) % 30);
 }

@@ -79,10 +79,9 @@ bool AudioRecorder::saveRecordFile(CCmd_Data* cmd, SavedRecord* saved) {
     char name[32];
     std::snprintf(name, sizeof name, "audio%u.mp3", unsigned(m_savedFiles % kSavedFileNames));
     saved->path = m_saveDir + name;
-    if (FILE* file = std::fopen(FileUtils::getInstance()->getSuitableFOpen(saved->path).c_str(), "w+b")) {
-        std::fwrite(cmd->m_pBuffer + cmd->m_wPosition, 1, len, file);
-        std::fclose(file);
-    }
+    // A voice file that could not be written whole is not named: the handler gets "".
+    if (!FileUtils::getInstance()->replaceFile(saved->path, cmd->m_pBuffer + cmd->m_wPosition, len))
+        saved->path.clear();
     cmd->m_wPosition = static_cast<uint16_t>(cmd->m_wPosition + len);
     return true;
 }

@@ -41,8 +41,8 @@ class AudioRecorder {
     // Reads a, b and len (32-bit each) at the buffer's position and writes the len voice bytes that
     // follow to the next rotating file in the save folder, leaving the position after them. False
     // when the record is incomplete: then nothing is written, the counter keeps its value and the
-    // fields read so far stay consumed. A file that cannot be written still counts and still
-    // yields its path.
+    // fields read so far stay consumed. A file that cannot be written whole still counts, keeps what
+    // it held and yields "" as the path.
     bool saveRecordFile(cocos2d::CCmd_Data* cmd, SavedRecord* saved);
 
     const std::string& recordDir() const { return m_recordDir; }

@@ -1,5 +1,6 @@
 #include "LogAsset.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
@@ -13,7 +14,12 @@ LogAsset* LogAsset::getInstance() {
         auto* created = new LogAsset;
         // Entries queued at exit are written before the process goes (within the bound), however the
         // process ends in order: the main loop's end returning from main, or a script's os.exit.
-        std::atexit([] { LogAsset::getInstance()->flush(kExitWait); });
+        std::atexit([] {
+            const size_t unwritten = LogAsset::getInstance()->flush(kExitWait);
+            if (unwritten > 0)
+                std::fprintf(stderr, "LogAsset: %llu log entries were not written before the exit\n",
+                             static_cast<unsigned long long>(unwritten));
+        });
         return created;
     }();
     return instance;
@@ -53,7 +59,7 @@ bool LogAsset::startWriter() {
     }
 }
 
-bool LogAsset::flush(std::chrono::milliseconds bound) {
+size_t LogAsset::flush(std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> hold(_lock);
     if (!_writerRunning && !_pending.empty()) {
         // No thread could be started for them: write them here (this waits out the linger too).
@@ -62,13 +68,14 @@ bool LogAsset::flush(std::chrono::milliseconds bound) {
         writeThread();
         hold.lock();
     }
-    return _written.wait_for(hold, bound, [this] { return _pending.empty() && !_writing; });
+    _written.wait_for(hold, bound, [this] { return _pending.empty() && _writing == 0; });
+    return _pending.size() + _writing;
 }
 
 void LogAsset::writeThread() {
     std::unique_lock<std::mutex> hold(_lock);
     for (;;) {
-        _writing = false;
+        _writing = 0;
         _written.notify_all();
         if (!_entryQueued.wait_for(hold, kWriterLinger, [this] { return !_pending.empty(); })) {
             // Cleared under the lock after the last look: the next logData starts a new writer.
@@ -79,7 +86,7 @@ void LogAsset::writeThread() {
         batch.swap(_pending);
         const std::string root = _root;
         const bool pretty = _pretty;
-        _writing = true;
+        _writing = batch.size();
         hold.unlock();
         try {
             writeBatch(batch, root, pretty);
@@ -97,14 +104,15 @@ void LogAsset::writeBatch(const std::deque<LogEntry>& batch, const std::string& 
     while (next < batch.size()) {
         const std::string folder = LogFile::folderFor(root, now);
         LogFile file(folder);
-        file.load();
+        // A damaged file that could not be backed up keeps its bytes; the minute's entries are lost.
+        const bool loaded = file.load();
         for (;;) {
-            file.append(batch[next].text, batch[next].withTime, now);
+            if (loaded) file.append(batch[next].text, batch[next].withTime, now);
             if (++next == batch.size()) break;
             now = os::localTimeNow();
             if (LogFile::folderFor(root, now) != folder) break;
         }
-        const long long written = file.save(pretty);
+        const long long written = loaded ? file.save(pretty) : -1;
         if (written > 0) _bytesWritten += static_cast<uint64_t>(written);
     }
 }

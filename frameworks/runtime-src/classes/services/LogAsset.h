@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -24,9 +25,10 @@ class LogAsset {
     // Queues one entry when logging is on, and starts the writer when none runs.
     void logData(const std::string& text, bool withTime);
 
-    // Waits until every queued entry is written, at most for the bound; true when that happened.
-    // Called at exit with kExitWait.
-    bool flush(std::chrono::milliseconds bound);
+    // Waits until every queued entry is written, at most for the bound, and gives how many were not
+    // (0 when all were). Called at exit with kExitWait, which says on the error output how many the
+    // exit leaves unwritten.
+    size_t flush(std::chrono::milliseconds bound);
     static constexpr std::chrono::milliseconds kExitWait{10000};
     // How long a writer that found the queue empty waits for more before it ends: a burst of
     // entries then costs one thread, not one for each time the writer catches up.
@@ -57,7 +59,7 @@ class LogAsset {
     bool _enabled = false;
     bool _pretty = false;
     bool _writerRunning = false;
-    bool _writing = false; // a batch is out of the queue and not yet on disk
+    size_t _writing = 0; // the entries of the batch that is out of the queue and not yet on disk
     std::deque<LogEntry> _pending;
     std::atomic<uint64_t> _bytesWritten{0};
 };

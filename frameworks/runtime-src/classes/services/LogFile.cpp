@@ -26,15 +26,6 @@ bool readBytes(const std::string& path, std::string* bytes) {
     return true;
 }
 
-// Replaces the file with the bytes; -1 when it cannot be opened, else the bytes written.
-long long writeBytes(const std::string& path, const char* bytes, size_t length) {
-    FILE* file = std::fopen(cocos2d::FileUtils::getInstance()->getSuitableFOpen(path).c_str(), "wb");
-    if (!file) return -1;
-    const size_t written = std::fwrite(bytes, 1, length, file);
-    std::fclose(file);
-    return static_cast<long long>(written);
-}
-
 // Writing a value back and copying it recurse once per level of nesting, so a file or an entry
 // nested deeper than this is not taken as JSON (parsing is iterative and never overflows).
 constexpr int kMaxNesting = 1000;
@@ -84,20 +75,22 @@ LogFile::LogFile(const std::string& folder) : _folder(folder), _path(folder + "/
     _array.SetArray();
 }
 
-void LogFile::load() {
+bool LogFile::load() {
     _array.SetArray();
     auto* files = cocos2d::FileUtils::getInstance();
     if (!files->isDirectoryExist(_folder)) files->createDirectory(_folder);
     std::string bytes;
-    if (!readBytes(_path, &bytes)) return;
+    if (!readBytes(_path, &bytes)) return true;
     // A zero byte ends RapidJSON's input early, so a file holding one is no clean array either.
     if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) {
         _array.Parse<rapidjson::kParseIterativeFlag>(bytes.data(), bytes.size());
-        if (!_array.HasParseError() && _array.IsArray() && writable(_array, kMaxNesting)) return;
+        if (!_array.HasParseError() && _array.IsArray() && writable(_array, kMaxNesting)) return true;
     }
-    if (!bytes.empty()) writeBytes(_path + ".bak", bytes.data(), bytes.size());
-    files->removeFile(_path);
     _array.SetArray();
+    // The file's bytes are never destroyed without a whole copy.
+    if (!bytes.empty() && !files->replaceFile(_path + ".bak", bytes.data(), bytes.size())) return false;
+    files->removeFile(_path);
+    return true;
 }
 
 void LogFile::append(const std::string& text, bool withTime, const os::LocalTime& time) {
@@ -130,5 +123,6 @@ long long LogFile::save(bool pretty) const {
         serialize<rapidjson::PrettyWriter<rapidjson::StringBuffer>>(_array, &out);
     else
         serialize<rapidjson::Writer<rapidjson::StringBuffer>>(_array, &out);
-    return writeBytes(_path, out.GetString(), out.GetSize());
+    if (!cocos2d::FileUtils::getInstance()->replaceFile(_path, out.GetString(), out.GetSize())) return -1;
+    return static_cast<long long>(out.GetSize());
 }

@@ -343,13 +343,69 @@ bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string&
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) const {
-    FILE* file = std::fopen(getSuitableFOpen(fullPath).c_str(), "wb");
+    return replaceFile(fullPath, data.getBytes(), static_cast<size_t>(data.getSize()));
+}
+
+namespace {
+
+// errno's word for a failed std::filesystem call.
+int errnoOf(const std::error_code& ec) {
+    return ec.category() == std::generic_category() ? ec.value() : EIO;
+}
+
+// The stream's position, past 2 GiB too.
+long long tell(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return static_cast<long long>(ftello(file));
+#endif
+}
+
+} // namespace
+
+bool FileUtils::replaceFile(const std::string& fullPath, const std::function<bool(std::FILE*)>& write) const {
+    // A fixed name beside the file: the rename stays within one folder (one file system), and a
+    // temporary file left by a process that died is taken over by the next write instead of piling up.
+    const std::string path = withForwardSlashes(fullPath);
+    const std::string temporary = path + ".writing";
+    const std::string narrow = getSuitableFOpen(path); // logs a name that names no file
+    errno = 0;
+    FILE* file = narrow.empty() ? nullptr : std::fopen((narrow + ".writing").c_str(), "wb");
     if (!file) {
         return false;
     }
-    const size_t size = static_cast<size_t>(data.getSize());
-    const bool written = size == 0 || std::fwrite(data.getBytes(), 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
+    errno = 0;
+    bool written = write(file) && std::fflush(file) == 0 && std::ferror(file) == 0;
+    const long long length = written ? tell(file) : -1;
+    int error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (written && !closed) {
+        error = errno; // the last bytes did not reach the file
+    }
+    std::error_code ec;
+    // A C library may take a write that the system cut short for a whole one (Windows' can, when the
+    // disk fills in the middle of it): the file must hold every byte written to it.
+    if (written && closed && static_cast<long long>(fs::file_size(changedPath(temporary), ec)) != length) {
+        written = false;
+        error = ec ? errnoOf(ec) : EIO;
+    }
+    if (written && closed) {
+        fs::rename(changedPath(temporary), changedPath(path), ec); // replaces the file, on Windows too
+        if (!ec) {
+            return true;
+        }
+        error = errnoOf(ec);
+    }
+    fs::remove(changedPath(temporary), ec);
+    errno = error; // why the file was not replaced, not what the clean-up met
+    return false;
+}
+
+bool FileUtils::replaceFile(const std::string& fullPath, const void* bytes, size_t size) const {
+    return replaceFile(fullPath, [bytes, size](std::FILE* file) {
+        return size == 0 || std::fwrite(bytes, 1, size, file) == size;
+    });
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -37,8 +39,17 @@ public:
     Data getDataFromFile(const std::string& filename) const;
     // A malloc'ed buffer that the caller frees, or null; *size gets the length (0 on failure).
     unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size) const;
+    // Whole-file writes replace the file (see replaceFile).
     bool writeStringToFile(const std::string& dataStr, const std::string& fullPath) const;
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
+    // Replaces the file with what write puts into the stream it is handed, whole or not at all: the
+    // new content goes to "<fullPath>.writing" beside it, which is closed and then renamed over the
+    // file in one step. When opening, writing (write gives false or the stream errs), closing or the
+    // rename fails, the temporary file is removed, the file keeps what it held and errno says why (0
+    // when write failed without the system's word). A temporary file that a process left when it died
+    // is read by no one and emptied by the next write of that file.
+    bool replaceFile(const std::string& fullPath, const std::function<bool(std::FILE*)>& write) const;
+    bool replaceFile(const std::string& fullPath, const void* bytes, size_t size) const;
 
     // Value maps as XML property lists.
     ValueMap getValueMapFromFile(const std::string& filename) const;

@@ -339,12 +339,14 @@ bool Image::savePng(const std::string& path, bool isToRGB) const {
     png.height = static_cast<png_uint_32>(_height);
     const bool keepAlpha = _hasAlpha && !isToRGB;
     png.format = keepAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    const std::string target = FileUtils::getInstance()->getSuitableFOpen(path);
-    if (keepAlpha || !_hasAlpha) {
-        return png_image_write_to_file(&png, target.c_str(), 0, _data.data(), 0, nullptr) != 0;
+    std::vector<unsigned char> rgb;
+    if (_hasAlpha && !keepAlpha) {
+        rgb = dropAlpha(_data);
     }
-    const std::vector<unsigned char> rgb = dropAlpha(_data);
-    return png_image_write_to_file(&png, target.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    const unsigned char* pixels = rgb.empty() ? _data.data() : rgb.data();
+    return FileUtils::getInstance()->replaceFile(path, [&png, pixels](std::FILE* file) {
+        return png_image_write_to_stdio(&png, file, 0, pixels, 0, nullptr) != 0;
+    });
 }
 
 bool Image::saveJpeg(const std::string& path) const {
@@ -354,24 +356,9 @@ bool Image::saveJpeg(const std::string& path) const {
         converted = dropAlpha(_data);
         rgb = converted.data();
     }
-    const std::string target = FileUtils::getInstance()->getSuitableFOpen(path);
-    std::FILE* file = std::fopen(target.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    const bool encoded =
-        encodeJpegFile(file, rgb, static_cast<unsigned>(_width), static_cast<unsigned>(_height));
-    int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (encoded && closed) {
-        return true;
-    }
-    if (encoded) {
-        error = errno; // the last bytes did not reach the file
-    }
-    std::remove(target.c_str());
-    errno = error; // why the file was refused, not what the clean-up met
-    return false;
+    const auto width = static_cast<unsigned>(_width), height = static_cast<unsigned>(_height);
+    return FileUtils::getInstance()->replaceFile(
+        path, [rgb, width, height](std::FILE* file) { return encodeJpegFile(file, rgb, width, height); });
 }
 
 } // namespace cocos2d

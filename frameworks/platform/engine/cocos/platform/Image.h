@@ -38,7 +38,8 @@ class Image : public Ref {
 
     // PNG or JPEG by the extension (".png", ".jpg", ".jpeg", any case). isToRGB drops the alpha
     // channel of a PNG; JPEG is always RGB. False when the extension is neither or writing fails; then
-    // errno says why when the system refused the file (0 otherwise) and no partial file is left.
+    // errno says why when the system refused the file (0 otherwise), and a file already at the path
+    // keeps what it held (FileUtils::replaceFile).
     bool saveToFile(const std::string& filename, bool isToRGB = true) const;
     // saveToFile for a caller that reports on another thread: 0 once written, else why not (the
     // system's errno, -1 when the picture could not be encoded), which describeSaveFailure words.
