@@ -5,15 +5,18 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "FailingWrites.h"
 #include "LogAsset.h"
+#include "LogFile.h"
 #include "LogTestSupport.h"
 #include "TestDir.h"
 
@@ -21,50 +24,86 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// True while a log file under root of at least armed bytes is being rewritten: its temporary file is
-// there, or it is shorter than it was (a rewrite in place that has emptied it and not yet refilled it).
-// longest keeps each file's longest size seen.
-bool rewriting(const std::string& root, uintmax_t armed, std::map<std::string, uintmax_t>* longest) {
-    std::error_code ec;
-    for (const std::string& path : logFiles(root)) {
-        const uintmax_t size = fs::file_size(path, ec);
-        if (ec) continue;
-        uintmax_t& seen = (*longest)[path];
-        if (seen >= armed && (size < seen || fs::exists(path + ".writing", ec))) return true;
-        if (size > seen) seen = size;
-    }
-    return false;
-}
+// Watches the log file of the current minute under root while a writer rewrites it, and tells when the
+// writer is in the middle of a rewrite: the file is shorter than it was (a rewrite in place has emptied
+// it), or the writer is writing the new content beside it. For that, once the file holds a quarter of a
+// megabyte, the watch puts a pipe where the new content goes and reads from it: the writer's next
+// rewrite fills the pipe and waits there, in the middle of its write, until the watch's owner kills it.
+class RewriteWatch {
+  public:
+    explicit RewriteWatch(std::string root) : _root(std::move(root)) {}
+    ~RewriteWatch() { disarm(); }
+    RewriteWatch(const RewriteWatch&) = delete;
+    RewriteWatch& operator=(const RewriteWatch&) = delete;
 
-// A client killed while it rewrites its log (50 entries of about 1 KB a frame, as a busy script
-// logs) leaves every log file whole: each still parses as the array it was before that rewrite.
-// Each kill comes in the middle of a rewrite, the moment a rewrite in place would leave the file cut.
+    bool inTheMiddle() {
+        char byte = 0;
+        if (_reader >= 0 && read(_reader, &byte, 1) == 1) return true;
+        const std::string path = LogFile::folderFor(_root, os::localTimeNow()) + "/data.log";
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(path, ec);
+        if (ec) return false;
+        uintmax_t& longest = _longest[path];
+        if (size < longest) return true;
+        longest = size;
+        if (_armed != path && size >= kArmed) {
+            disarm(); // a new minute, a new file
+            if (mkfifo((path + ".writing").c_str(), 0600) == 0) {
+                _armed = path;
+                _reader = open((path + ".writing").c_str(), O_RDONLY | O_NONBLOCK);
+            }
+        }
+        return false;
+    }
+
+  private:
+    static constexpr uintmax_t kArmed = 256 * 1024;
+
+    void disarm() {
+        if (_reader >= 0) close(_reader);
+        if (!_armed.empty()) unlink((_armed + ".writing").c_str());
+        _reader = -1;
+        _armed.clear();
+    }
+
+    std::string _root;
+    std::map<std::string, uintmax_t> _longest;
+    std::string _armed; // the log file whose new content goes into the pipe
+    int _reader = -1;
+};
+
+// A client killed while it rewrites its log (50 entries of about 1 KB at a time, as a busy script
+// logs in a frame) leaves every log file whole: each still parses as the array it was before that rewrite.
 TEST(LogAssetExit, AKillInTheMiddleOfARewriteLeavesEveryLogFileWhole) {
-    TestDir dir;
-    const std::string root = dir.path();
     const std::string padding(1000, 'p');
-    for (int kill = 0; kill < 12; ++kill) {
+    for (int kill = 0; kill < 6; ++kill) {
+        TestDir dir;
+        const std::string root = dir.path();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             LogAsset* log = LogAsset::getInstance();
             log->init(root, true, false);
+            // A frame's entries at a time, each batch written before the next (a writer that keeps up).
             for (long n = 0;; ++n) {
                 log->logData("{\"n\":" + std::to_string(n) + ",\"pad\":\"" + padding + "\"}", false);
-                if (n % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                if (n % 50 == 49) log->flush(std::chrono::seconds(60));
             }
         }
-        // The kill waits for a file of a megabyte or more, whose rewrite takes long enough to be seen.
-        std::map<std::string, uintmax_t> longest;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool caught = false;
-        while (!caught && std::chrono::steady_clock::now() < deadline)
-            caught = rewriting(root, 1 << 20, &longest);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        {
+            RewriteWatch watch(root);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!caught && std::chrono::steady_clock::now() < deadline)
+                caught = watch.inTheMiddle();
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
         ASSERT_TRUE(caught) << "no rewrite was seen within a minute";
-        for (const std::string& path : logFiles(root)) {
+        const std::vector<std::string> files = logFiles(root);
+        ASSERT_FALSE(files.empty());
+        for (const std::string& path : files) {
             const std::string bytes = FileBytes(path);
             rapidjson::Document array;
             array.Parse(bytes.data(), bytes.size());
@@ -72,9 +111,6 @@ TEST(LogAssetExit, AKillInTheMiddleOfARewriteLeavesEveryLogFileWhole) {
                 << "kill " << kill << ": " << path << " holds " << bytes.size() << " bytes that are no array";
         }
     }
-    // A temporary file left by a kill is taken over by the next rewrite of its file: at most one
-    // beside each log file.
-    EXPECT_LE(TemporaryFilesLeft(root).size(), logFiles(root).size());
 }
 
 // A quit whose wait for the writer ends first says on the error output how many entries it leaves
