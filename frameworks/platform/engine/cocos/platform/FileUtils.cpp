@@ -375,29 +375,31 @@ bool FileUtils::replaceFile(const std::string& fullPath, const std::function<boo
     if (!file) {
         return false;
     }
+    // The name is a file's name (narrow is not empty), so the system forms of both paths are too.
+    const fs::path from = os::filesystemPath(temporary), to = os::filesystemPath(path);
     errno = 0;
-    bool written = write(file) && std::fflush(file) == 0 && std::ferror(file) == 0;
-    const long long length = written ? tell(file) : -1;
+    bool whole = write(file) && std::fflush(file) == 0 && std::ferror(file) == 0;
+    const long long length = whole ? tell(file) : -1;
     int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (written && !closed) {
+    if (std::fclose(file) != 0 && whole) {
+        whole = false;
         error = errno; // the last bytes did not reach the file
     }
     std::error_code ec;
     // A C library may take a write that the system cut short for a whole one (Windows' can, when the
     // disk fills in the middle of it): the file must hold every byte written to it.
-    if (written && closed && static_cast<long long>(fs::file_size(changedPath(temporary), ec)) != length) {
-        written = false;
+    if (whole && static_cast<long long>(fs::file_size(from, ec)) != length) {
+        whole = false;
         error = ec ? errnoOf(ec) : EIO;
     }
-    if (written && closed) {
-        fs::rename(changedPath(temporary), changedPath(path), ec); // replaces the file, on Windows too
+    if (whole) {
+        fs::rename(from, to, ec); // replaces the file, on Windows too
         if (!ec) {
             return true;
         }
         error = errnoOf(ec);
     }
-    fs::remove(changedPath(temporary), ec);
+    fs::remove(from, ec);
     errno = error; // why the file was not replaced, not what the clean-up met
     return false;
 }
