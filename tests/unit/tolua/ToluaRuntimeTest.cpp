@@ -273,6 +273,8 @@ TEST_F(ToluaRuntime, ScriptTableTolua) {
         assert(rawequal(tolua.cast(leaf, "t.Base"), leaf) and tolua.type(leaf) == "t.Leaf")
         assert(tolua.cast(leaf, "t.Unknown") == nil and tolua.cast(nil, "t.Base") == nil)
         assert(tolua.cast(5, "t.Base") == nil and tolua.cast(leaf) == nil)
+        -- Nil for a name whose metatable no class registration made, and for a userdata that is no object.
+        assert(tolua.cast(leaf, "FILE*") == nil and tolua.cast(io.stdout, "t.Base") == nil)
     )"),
               "");
 }
@@ -307,9 +309,13 @@ TEST_F(ToluaRuntime, InheritingTableStandsForItsObject) {
     Thing leaf{"leaf"};
     setGlobal("leaf", &leaf, "t.Leaf");
     EXPECT_EQ(run(R"(
-        lt = {}
+        -- The table keeps its own metatable (the script's class); bindings take it for the object.
+        local class = {__index = t.Leaf}
+        lt = setmetatable({}, class)
         tolua.inherit(lt, leaf)
-        assert(getmetatable(lt) == t.Leaf and lt:who() == "middle:leaf" and lt:baseOnly() == "base only")
+        assert(getmetatable(lt) == class and rawequal(rawget(lt, ".c_instance"), leaf))
+        assert(lt:who() == "middle:leaf" and lt:baseOnly() == "base only")
+        assert(rawequal(tolua.cast(lt, "t.Base"), leaf))
         lt.own = 1
         assert(rawget(lt, "own") == 1 and leaf.own == nil)
         assert(not pcall(tolua.inherit, lt, 5) and not pcall(tolua.inherit, 5, leaf))
@@ -347,6 +353,14 @@ TEST_F(ToluaRuntime, EngineObjectsAndBindingErrorTexts) {
     EXPECT_EQ(luaId, refid);
     EXPECT_TRUE(lua_rawequal(L, -1, -2));
     lua_setglobal(L, "leaf");
+    lua_settop(L, 0);
+    // A type that no class registration made pushes nil and leaves the object's id alone.
+    unsigned int foreignId = 0;
+    for (const char* type : {"t.Unknown", "FILE*"}) {
+        toluafix_pushusertype_ccobject(L, toluafix_new_object_refid(), &foreignId, &other, type);
+        EXPECT_TRUE(lua_isnil(L, -1)) << type;
+    }
+    EXPECT_EQ(foreignId, 0u);
     lua_settop(L, 0);
     setGlobal("other", &other, "t.Other");
 

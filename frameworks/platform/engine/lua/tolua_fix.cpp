@@ -1,5 +1,7 @@
 #include "tolua_fix.h"
 
+#include "lua_tolua.h"
+
 namespace {
 
 int s_functionRefId = 0;
@@ -54,11 +56,9 @@ void toluafix_pushusertype_ccobject(lua_State* L, unsigned int refid, unsigned i
         lua_pushnil(L);
         return;
     }
-    // tolua cannot push a type that was never registered.
-    luaL_getmetatable(L, type);
-    const bool registered = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!registered) {
+    // tolua cannot push a type that no class registration made (Debian's libtolua++ would crash, or
+    // give the object another module's metatable).
+    if (!toluaIsClass(L, type)) {
         lua_pushnil(L);
         return;
     }

@@ -19,7 +19,7 @@ void toluafix_open(lua_State* L);
 // Pushes an engine object as userdata with the metatable of type. *p_refid is the object's _luaID:
 // when it is 0 the object takes refid (see toluafix_new_object_refid). The same userdata is pushed
 // again while the object lives; toluafix_remove_ccobject_by_refid detaches it when the object dies.
-// Pushes nil for a null object or an unregistered type.
+// Pushes nil for a null object or a type that no class registration made.
 void toluafix_pushusertype_ccobject(lua_State* L, unsigned int refid, unsigned int* p_refid, void* ptr,
                                     const char* type);
 // The next object id (process-wide, from 1, never reused).

@@ -1,0 +1,134 @@
+#include "lua_tolua.h"
+
+extern "C" {
+#include "lauxlib.h"
+}
+
+#include "tolua++.h"
+
+// What both runtimes share, and all that these functions rely on: a class's metatable is registered
+// under its type name and the registry maps it back to that name; an object's peer is its
+// environment, the registry standing for "no peer"; a table made by tolua.inherit holds its object
+// under ".c_instance". Pushing and reading objects is left to the runtime.
+
+namespace {
+
+const char* const kInstanceKey = ".c_instance";
+
+// Whether the value at index is an object: a userdata whose metatable a class registration made.
+bool isObject(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool named = lua_type(L, -1) == LUA_TSTRING;
+    lua_pop(L, 1);
+    return named;
+}
+
+// The native object that the value at index (an absolute index) stands for: an object's, or that of
+// the object a table made by tolua.inherit holds; null for any other value and for a gone object.
+void* objectPointer(lua_State* L, int index) {
+    if (lua_istable(L, index)) {
+        lua_pushstring(L, kInstanceKey);
+        lua_rawget(L, index);
+        void* value = isObject(L, -1) ? tolua_tousertype(L, lua_gettop(L), nullptr) : nullptr;
+        lua_pop(L, 1);
+        return value;
+    }
+    return isObject(L, index) ? tolua_tousertype(L, index, nullptr) : nullptr;
+}
+
+// tolua.type(value): an object's type name, else Lua's name of the value's type.
+int type(lua_State* L) {
+    luaL_checkany(L, 1);
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_type(L, -1) == LUA_TSTRING) return 1;
+        lua_pop(L, 1);
+    }
+    lua_pushstring(L, luaL_typename(L, 1));
+    return 1;
+}
+
+// tolua.cast(object, typeName): the object as that class, or nil (no object, or no class of that
+// name). Whether the object really is of that class is the caller's word, as tolua++ has always had it.
+int cast(lua_State* L) {
+    void* value = objectPointer(L, 1);
+    const char* typeName = lua_tostring(L, 2);
+    if (value == nullptr || typeName == nullptr || !toluaIsClass(L, typeName)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    tolua_pushusertype(L, value, typeName);
+    return 1;
+}
+
+// tolua.getpeer(object): its peer table, or nil.
+int getpeer(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TUSERDATA);
+    lua_getfenv(L, 1);
+    if (!lua_istable(L, -1) || lua_rawequal(L, -1, LUA_REGISTRYINDEX)) lua_pushnil(L);
+    return 1;
+}
+
+// tolua.setpeer(object, table or nil).
+int setpeer(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TUSERDATA);
+    luaL_argcheck(L, lua_istable(L, 2) || lua_isnil(L, 2), 2, "table or nil expected");
+    lua_settop(L, 2);
+    if (lua_isnil(L, 2)) { // no peer
+        lua_pop(L, 1);
+        lua_pushvalue(L, LUA_REGISTRYINDEX);
+    }
+    lua_setfenv(L, 1);
+    return 0;
+}
+
+// tolua.inherit(table, object): bindings take the table for the object. The table keeps its own
+// metatable (the script's class), as with tolua++.
+int inherit(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checktype(L, 2, LUA_TUSERDATA);
+    lua_settop(L, 2);
+    lua_pushstring(L, kInstanceKey);
+    lua_insert(L, 2);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+// tolua.takeownership(object) and tolua.releaseownership(object): Lua never deletes an object here
+// (the engine's reference counting owns every object), so neither changes anything.
+int ownership(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TUSERDATA);
+    return 0;
+}
+
+} // namespace
+
+void toluaOpenScriptTable(lua_State* L) {
+    static const luaL_Reg functions[] = {
+        {"type", type},
+        {"cast", cast},
+        {"getpeer", getpeer},
+        {"setpeer", setpeer},
+        {"inherit", inherit},
+        {"takeownership", ownership},
+        {"releaseownership", ownership},
+        {nullptr, nullptr},
+    };
+    lua_newtable(L);
+    luaL_register(L, nullptr, functions);
+    lua_setglobal(L, "tolua");
+}
+
+bool toluaIsClass(lua_State* L, const char* type) {
+    luaL_getmetatable(L, type);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushstring(L, type);
+    const bool is = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return is;
+}
