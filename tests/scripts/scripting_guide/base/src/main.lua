@@ -51,6 +51,18 @@ walk("db", getmetatable(db).__index, 0)
 local stmt = db:prepare("SELECT 1")
 walk("stmt", getmetatable(stmt).__index, 0)
 stmt:finalize()
+-- A function context exists only during its call.
+local ctxWalked = false
+db:create_function("probe", 0, function(ctx)
+    walk("ctx", getmetatable(ctx).__index, 0)
+    ctxWalked = true
+end)
+t.check(db:exec("SELECT probe()") == 0 and ctxWalked, "no function context to list")
+local copy = sqlite3.open_memory()
+local backup = sqlite3.backup_init(copy, "main", db, "main")
+walk("backup", getmetatable(backup).__index, 0)
+backup:finish()
+copy:close()
 db:close()
 
 -- The guide's reference: every table row whose first cell starts with a name in backticks.
@@ -60,12 +72,14 @@ local text = file:read("*a")
 file:close()
 local reference = text:match("<!%-%- reference %-%->(.*)<!%-%- /reference %-%->")
 t.check(reference, "the guide has no reference section")
+-- A row that says "not on Windows" names something the Windows build does not offer.
+local windows = package.config:sub(1, 1) == "\\"
 local guide, rows = {}, 0
 for line in reference:gmatch("[^\n]+") do
     local name = line:match("^|%s*`([%w_%.:]+)")
     if name then
-        guide[(name:gsub(":", "."))] = true
         rows = rows + 1
+        if not (windows and line:find("not on Windows", 1, true)) then guide[(name:gsub(":", "."))] = true end
     end
 end
 

@@ -1,0 +1,144 @@
+#include "SqliteConnection.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// The open connections, for find(): a pointer is only ever compared with these.
+SqliteConnection* liveConnections = nullptr;
+
+} // namespace
+
+SqliteConnection::SqliteConnection(sqlite3* handle) : handle_(handle) {
+    nextLive_ = liveConnections;
+    if (liveConnections) liveConnections->prevLive_ = this;
+    liveConnections = this;
+}
+
+SqliteConnection* SqliteConnection::find(const void* handle) {
+    for (SqliteConnection* c = liveConnections; c; c = c->nextLive_)
+        if (c->handle_ == handle && !c->closed_) return c;
+    return nullptr;
+}
+
+void SqliteConnection::release() {
+    if (--holders_ == 0 && calls_ == 0) delete this;
+}
+
+lua_State* SqliteConnection::enter(lua_State* L) {
+    ++calls_;
+    lua_State* saved = active_;
+    active_ = L;
+    return saved;
+}
+
+void SqliteConnection::leave(lua_State* saved) {
+    active_ = saved;
+    --calls_;
+}
+
+void SqliteConnection::add(Statement* s) {
+    s->prev = nullptr;
+    s->next = statements_;
+    if (statements_) statements_->prev = s;
+    statements_ = s;
+}
+
+int SqliteConnection::finalize(Statement* s, lua_State* L) {
+    SqliteConnection* c = s->connection;
+    sqlite3_stmt* vm = s->vm;
+    if (s->prev)
+        s->prev->next = s->next;
+    else if (c && c->statements_ == s)
+        c->statements_ = s->next;
+    if (s->next) s->next->prev = s->prev;
+    s->prev = s->next = nullptr;
+    s->vm = nullptr;
+    s->closing = false;
+    s->hasRow = false;
+    if (!vm) return SQLITE_OK;
+    // Finalizing may run aggregate finals (Lua) on the connection.
+    lua_State* saved = c->enter(L);
+    const int rc = sqlite3_finalize(vm);
+    c->leave(saved);
+    return rc;
+}
+
+void SqliteConnection::closeStatements(bool temporaryOnly, lua_State* L) {
+    // A finalize may run Lua that finalizes others: start over after each one.
+    for (;;) {
+        Statement* s = statements_;
+        while (s && (s->closing || (temporaryOnly && !s->temporary) || s->calls > 0)) {
+            if (s->calls > 0 && (!temporaryOnly || s->temporary)) s->closing = true;
+            s = s->next;
+        }
+        if (!s) break;
+        finalize(s, L);
+    }
+}
+
+void SqliteConnection::add(Backup* b) {
+    b->prev = nullptr;
+    b->next = backupsInto_;
+    if (backupsInto_) backupsInto_->prev = b;
+    backupsInto_ = b;
+    ++b->source->backupsFrom_;
+}
+
+int SqliteConnection::finish(Backup* b, lua_State* L) {
+    sqlite3_backup* handle = b->handle;
+    if (!handle) return SQLITE_OK;
+    SqliteConnection* dest = b->dest;
+    SqliteConnection* source = b->source;
+    if (b->prev)
+        b->prev->next = b->next;
+    else if (dest->backupsInto_ == b)
+        dest->backupsInto_ = b->next;
+    if (b->next) b->next->prev = b->prev;
+    b->prev = b->next = nullptr;
+    b->handle = nullptr;
+    b->closing = false;
+    --source->backupsFrom_;
+    lua_State* savedDest = dest->enter(L);
+    lua_State* savedSource = source->enter(L);
+    const int rc = sqlite3_backup_finish(handle);
+    source->leave(savedSource);
+    dest->leave(savedDest);
+    return rc;
+}
+
+int SqliteConnection::close(lua_State* L) {
+    closed_ = true;
+    if (calls_ > 0) return SQLITE_BUSY;
+    const bool source = backupsFrom_ > 0;
+    closeNow(L);
+    return source ? SQLITE_BUSY : SQLITE_OK;
+}
+
+void SqliteConnection::settle(lua_State* L) {
+    if (closed_ && calls_ == 0 && handle_ && !closing_) closeNow(L);
+    if (holders_ == 0 && calls_ == 0) delete this;
+}
+
+void SqliteConnection::closeNow(lua_State* L) {
+    if (!handle_ || closing_) return;
+    closing_ = true;
+    while (statements_)
+        finalize(statements_, L);
+    while (backupsInto_)
+        finish(backupsInto_, L);
+    if (prevLive_)
+        prevLive_->nextLive_ = nextLive_;
+    else if (liveConnections == this)
+        liveConnections = nextLive_;
+    if (nextLive_) nextLive_->prevLive_ = prevLive_;
+    prevLive_ = nextLive_ = nullptr;
+    sqlite3* handle = handle_;
+    handle_ = nullptr;
+    // A source of unfinished backups lingers inside SQLite until they finish; destroying the
+    // script's functions needs a thread, which the call provides.
+    lua_State* saved = enter(L);
+    sqlite3_close_v2(handle);
+    leave(saved);
+    closing_ = false;
+}
