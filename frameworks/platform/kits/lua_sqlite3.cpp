@@ -1094,11 +1094,17 @@ int stmt_columns(lua_State* L) {
     return 1;
 }
 
-int stmt_bind(lua_State* L) {
-    Stmt* s = checkStmt(L, 1);
+// The parameter index argument, which must name one of the statement's parameters.
+int checkBindIndex(lua_State* L, Stmt* s) {
     const int i = luaL_checkint(L, 2);
     const int count = sqlite3_bind_parameter_count(s->vm);
-    if (i < 1 || i > count) return luaL_error(L, "bind index out of range [1..%d]", count);
+    if (i < 1 || i > count) luaL_error(L, "bind index out of range [1..%d]", count);
+    return i;
+}
+
+int stmt_bind(lua_State* L) {
+    Stmt* s = checkStmt(L, 1);
+    const int i = checkBindIndex(L, s);
     lua_pushinteger(L, bindValue(L, s->vm, i, 3));
     return 1;
 }
@@ -1143,10 +1149,7 @@ int stmt_bind_parameter_count(lua_State* L) {
 
 int stmt_bind_parameter_name(lua_State* L) {
     Stmt* s = checkStmt(L, 1);
-    const int i = luaL_checkint(L, 2);
-    const int count = sqlite3_bind_parameter_count(s->vm);
-    if (i < 1 || i > count) return luaL_error(L, "bind index out of range [1..%d]", count);
-    lua_pushstring(L, sqlite3_bind_parameter_name(s->vm, i));
+    lua_pushstring(L, sqlite3_bind_parameter_name(s->vm, checkBindIndex(L, s)));
     return 1;
 }
 
