@@ -7,6 +7,23 @@ namespace {
 // The open connections, for find(): a pointer is only ever compared with these.
 SqliteConnection* liveConnections = nullptr;
 
+// The statement and backup lists: doubly linked through the objects' prev and next.
+template <class Node> void link(Node*& head, Node* n) {
+    n->prev = nullptr;
+    n->next = head;
+    if (head) head->prev = n;
+    head = n;
+}
+
+template <class Node> void unlink(Node*& head, Node* n) {
+    if (n->prev)
+        n->prev->next = n->next;
+    else if (head == n)
+        head = n->next;
+    if (n->next) n->next->prev = n->prev;
+    n->prev = n->next = nullptr;
+}
+
 } // namespace
 
 SqliteConnection::SqliteConnection(sqlite3* handle) : handle_(handle) {
@@ -38,21 +55,13 @@ void SqliteConnection::leave(lua_State* saved) {
 }
 
 void SqliteConnection::add(Statement* s) {
-    s->prev = nullptr;
-    s->next = statements_;
-    if (statements_) statements_->prev = s;
-    statements_ = s;
+    link(statements_, s);
 }
 
 int SqliteConnection::finalize(Statement* s, lua_State* L) {
     SqliteConnection* c = s->connection;
     sqlite3_stmt* vm = s->vm;
-    if (s->prev)
-        s->prev->next = s->next;
-    else if (c && c->statements_ == s)
-        c->statements_ = s->next;
-    if (s->next) s->next->prev = s->prev;
-    s->prev = s->next = nullptr;
+    if (c) unlink(c->statements_, s);
     s->vm = nullptr;
     s->closing = false;
     s->hasRow = false;
@@ -78,10 +87,7 @@ void SqliteConnection::closeStatements(bool temporaryOnly, lua_State* L) {
 }
 
 void SqliteConnection::add(Backup* b) {
-    b->prev = nullptr;
-    b->next = backupsInto_;
-    if (backupsInto_) backupsInto_->prev = b;
-    backupsInto_ = b;
+    link(backupsInto_, b);
     ++b->source->backupsFrom_;
 }
 
@@ -90,12 +96,7 @@ int SqliteConnection::finish(Backup* b, lua_State* L) {
     if (!handle) return SQLITE_OK;
     SqliteConnection* dest = b->dest;
     SqliteConnection* source = b->source;
-    if (b->prev)
-        b->prev->next = b->next;
-    else if (dest->backupsInto_ == b)
-        dest->backupsInto_ = b->next;
-    if (b->next) b->next->prev = b->prev;
-    b->prev = b->next = nullptr;
+    unlink(dest->backupsInto_, b);
     b->handle = nullptr;
     b->closing = false;
     --source->backupsFrom_;

@@ -1046,17 +1046,20 @@ int stmt_reset(lua_State* L) {
     return 1;
 }
 
-int stmt_finalize(lua_State* L) {
-    Stmt* s = checkStmt(L, 1);
+// Finalizes s now and answers SQLite's code; a running s is only marked (closing), finalized when its
+// step returns, and answered 5.
+int finalizeStmt(lua_State* L, Stmt* s) {
     if (s->calls > 0) {
-        // Running: closed now, finalized when its step returns.
         s->closing = true;
-        lua_pushinteger(L, SQLITE_BUSY);
-        return 1;
+        return SQLITE_BUSY;
     }
     const int rc = SqliteConnection::finalize(s, L);
     s->connection->settle(L);
-    lua_pushinteger(L, rc);
+    return rc;
+}
+
+int stmt_finalize(lua_State* L) {
+    lua_pushinteger(L, finalizeStmt(L, checkStmt(L, 1)));
     return 1;
 }
 
@@ -1064,12 +1067,8 @@ int stmt_gc(lua_State* L) {
     Stmt* s = toStmt(L, 1);
     SqliteConnection* c = s->connection;
     if (!c) return 0;
-    if (s->calls > 0) {
-        s->closing = true;
-        return 0;
-    }
-    SqliteConnection::finalize(s, L);
-    c->settle(L);
+    finalizeStmt(L, s);
+    if (s->calls > 0) return 0; // finalized when its step returns
     s->connection = nullptr;
     c->release();
     return 0;
@@ -1420,33 +1419,32 @@ int bu_pagecount(lua_State* L) {
     return 1;
 }
 
-int bu_finish(lua_State* L) {
-    Backup* b = checkBackup(L);
+// Finishes b now and answers SQLite's code; a running b is only marked (closing), finished when its
+// step returns, and answered 5.
+int finishBackup(lua_State* L, Backup* b) {
     if (b->calls > 0) {
         b->closing = true;
-        lua_pushinteger(L, SQLITE_BUSY);
-        return 1;
+        return SQLITE_BUSY;
     }
     const int rc = SqliteConnection::finish(b, L);
     b->source->settle(L);
     b->dest->settle(L);
-    lua_pushinteger(L, rc);
+    return rc;
+}
+
+int bu_finish(lua_State* L) {
+    lua_pushinteger(L, finishBackup(L, checkBackup(L)));
     return 1;
 }
 
 int bu_gc(lua_State* L) {
     Backup* b = toBackup(L);
     if (!b->dest) return 0;
-    if (b->calls > 0) {
-        b->closing = true;
-        return 0;
-    }
-    SqliteConnection::finish(b, L);
+    finishBackup(L, b);
+    if (b->calls > 0) return 0; // finished when its step returns
     SqliteConnection* dest = b->dest;
     SqliteConnection* source = b->source;
     b->dest = b->source = nullptr;
-    source->settle(L);
-    dest->settle(L);
     source->release();
     dest->release();
     return 0;
