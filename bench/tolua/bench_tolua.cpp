@@ -7,6 +7,9 @@
 //   MethodCall: 1000 x leaf:value() from Lua (method found two bases up, self checked as "b.Base",
 //               its object read).
 //   PushSame:   1000 x get() from Lua (the same pointer pushed as "b.Leaf": its userdata found again).
+//   PeerMethodCall: 1000 x hero:value(), hero a Leaf whose peer has a script's class as its metatable's
+//               __index (the peer and the class asked first, then the method found two bases up).
+//   PeerField:  1000 x hero.hp + hero.speed (hp stored in the peer, speed the script class's).
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -58,6 +61,7 @@ struct Thing {
     lua_Integer value = 7;
 };
 Thing g_thing;
+Thing g_hero;
 
 template <const ToluaApi* A> int value(lua_State* L) {
     tolua_Error err;
@@ -94,9 +98,18 @@ template <const ToluaApi* A> lua_State* newState() {
     lua_register(L, "get", get<A>);
     A->pushusertype(L, &g_thing, "b.Leaf");
     lua_setglobal(L, "leaf");
+    A->pushusertype(L, &g_hero, "b.Leaf");
+    lua_setglobal(L, "hero");
     RunBenchScript(L, "function methodCall() local o, s = leaf, 0 for i = 1, 1000 do s = s + o:value() end "
                       "return s end\n"
                       "function pushSame() local s = 0 for i = 1, 1000 do s = s + (get() and 1 or 0) end "
+                      "return s end\n"
+                      "local Hero = {speed = 2}\n"
+                      "tolua.setpeer(hero, setmetatable({}, {__index = Hero}))\n"
+                      "hero.hp = 1\n"
+                      "function peerMethodCall() local o, s = hero, 0 for i = 1, 1000 do s = s + o:value() end "
+                      "return s end\n"
+                      "function peerField() local o, s = hero, 0 for i = 1, 1000 do s = s + o.hp + o.speed end "
                       "return s end");
     return L;
 }
@@ -126,14 +139,9 @@ void runPair(benchmark::State& state, const char* loop, lua_Integer expected) {
     lua_close(debian);
 }
 
-void BM_MethodCall(benchmark::State& state) {
-    runPair(state, "methodCall", 7000);
-}
-BENCHMARK(BM_MethodCall);
-
-void BM_PushSame(benchmark::State& state) {
-    runPair(state, "pushSame", 1000);
-}
-BENCHMARK(BM_PushSame);
+BENCHMARK_CAPTURE(runPair, MethodCall, "methodCall", 7000);
+BENCHMARK_CAPTURE(runPair, PushSame, "pushSame", 1000);
+BENCHMARK_CAPTURE(runPair, PeerMethodCall, "peerMethodCall", 7000);
+BENCHMARK_CAPTURE(runPair, PeerField, "peerField", 3000);
 
 } // namespace

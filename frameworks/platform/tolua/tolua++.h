@@ -1,13 +1,15 @@
 #pragma once
 
-// Our own tolua++ runtime: the functions the bindings call, under tolua++'s names and with C linkage,
-// so the same binding sources build against it or against Debian's libtolua++.
+// Our own tolua++ runtime, the one the client links on every system: the functions the bindings call,
+// under tolua++'s names and with C linkage (so its benchmark can set it beside Debian's libtolua++).
 //
 // A class's metatable is registered under its type name and is also its class table; its own
-// metatable is its base's, so a lookup walks the base chain. Every pointer pushed has one userdata
+// metatable is its base's, so a lookup walks the base chain, and a key stored in a class table stays
+// there (a function added to a base serves every derived class). Every pointer pushed has one userdata
 // (found again through the weak table "tolua_ubox" of the registry, which each class metatable also
-// holds under "tolua_ubox"); its block holds the pointer. Fields stored on an object go to its peer
-// table (the userdata's environment; the registry stands for "no peer").
+// holds under "tolua_ubox"); its block holds the pointer. An object's peer table (the userdata's
+// environment; the registry stands for "no peer") comes first in a lookup and takes the fields stored
+// on the object, through ordinary gets and sets: the peer's own metatable (a script's class) takes part.
 
 extern "C" {
 #include "lauxlib.h"

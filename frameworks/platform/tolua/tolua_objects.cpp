@@ -55,14 +55,6 @@ bool toluaDerives(lua_State* L, int mt, int base) {
     }
 }
 
-bool toluaPushPeer(lua_State* L, int ud) {
-    lua_getfenv(L, ud);
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    const bool none = !lua_istable(L, -2) || lua_rawequal(L, -1, -2);
-    lua_pop(L, none ? 2 : 1);
-    return !none;
-}
-
 int toluaObjectIndex(lua_State* L, int lo, bool* pushed) {
     *pushed = false;
     if (!lua_istable(L, lo)) return lo;

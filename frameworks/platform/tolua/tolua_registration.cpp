@@ -3,11 +3,12 @@
 namespace {
 
 // __index of every class metatable, for an object, a class table or an inheriting table (1) and a
-// key (2): an object's peer first, then the metatable and its bases in order, raw.
+// key (2): an object's peer first, by an ordinary lookup (its own metatable takes part: a script's
+// class sits there), then the metatable and its bases in order, raw.
 int indexEvent(lua_State* L) {
     if (lua_type(L, 1) == LUA_TUSERDATA && toluaPushPeer(L, 1)) {
         lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
+        lua_gettable(L, -2);
         if (!lua_isnil(L, -1)) return 1;
         lua_pop(L, 2);
     }
@@ -22,8 +23,9 @@ int indexEvent(lua_State* L) {
     }
 }
 
-// __newindex: a field stored on an object goes to its peer (made on first use); on a class table or
-// an inheriting table it is stored in the table itself.
+// __newindex: a field stored on an object goes to its peer (made on first use) by an ordinary store,
+// so the peer's own __newindex takes part; on a class table or an inheriting table it is stored in the
+// table itself, so a function added to a base reaches every derived class.
 int newindexEvent(lua_State* L) {
     lua_settop(L, 3);
     if (lua_type(L, 1) != LUA_TUSERDATA) {
@@ -36,7 +38,7 @@ int newindexEvent(lua_State* L) {
         lua_setfenv(L, 1);
     }
     lua_insert(L, 2);
-    lua_rawset(L, 2);
+    lua_settable(L, 2);
     return 0;
 }
 

@@ -15,9 +15,14 @@ void toluaPushUbox(lua_State* L);
 void toluaPushClassMetatable(lua_State* L, const char* type);
 // Whether the metatable at mt is the one at base or derives from it (both absolute indices).
 bool toluaDerives(lua_State* L, int mt, int base);
-// Pushes the peer table of the object at ud (an absolute index) and returns true; false and nothing
-// pushed when it has none.
-bool toluaPushPeer(lua_State* L, int ud);
+// Pushes the peer table of the userdata at ud and returns true; false and nothing pushed when it has
+// none. On every lookup of an object's field: inline, and a userdata's environment is always a table.
+inline bool toluaPushPeer(lua_State* L, int ud) {
+    lua_getfenv(L, ud);
+    if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) return true;
+    lua_pop(L, 1);
+    return false;
+}
 // The index of the object that the value at lo stands for: lo itself, or for a table made by
 // tolua.inherit its object, pushed (then *pushed is true and the caller pops it).
 int toluaObjectIndex(lua_State* L, int lo, bool* pushed);

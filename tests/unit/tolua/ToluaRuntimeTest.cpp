@@ -148,6 +148,62 @@ TEST_F(ToluaRuntime, MethodLookupWalksTheBaseChain) {
               "");
 }
 
+// Where obj.k and Class.k look and where a store lands: an object's peer first, by an ordinary get or
+// set (the peer's own metatable takes part), then its class and the bases; a class table itself, then
+// its bases, with a store kept in that class table. Each row gets a fresh Leaf as "o".
+TEST_F(ToluaRuntime, LookupAndStoreOrder) {
+    struct Case {
+        const char* what;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"no peer: the class, then a base two levels up",
+         "assert(o:who() == 'middle:o' and o:baseOnly() == 'base only' and o.missing == nil)"},
+        {"a peer without a metatable: its raw field first, the class for the rest",
+         "tolua.setpeer(o, {who = 1}); assert(o.who == 1 and o:baseOnly() == 'base only')"},
+        {"a peer whose metatable leads to a script's class, which overrides a bound method",
+         "local Class = {speed = 3, who = function(self) return 'class+' .. t.Middle.who(self) end}\n"
+         "tolua.setpeer(o, setmetatable({}, {__index = Class}))\n"
+         "assert(o.speed == 3 and o:who() == 'class+middle:o' and o:baseOnly() == 'base only')"},
+        {"a script class chained to its base through the peer's metatable",
+         "local Base = {kind = function() return 'base' end, name = function() return 'n' end}\n"
+         "local Sub = setmetatable({kind = function() return 'sub' end}, {__index = Base})\n"
+         "tolua.setpeer(o, setmetatable({}, {__index = Sub}))\n"
+         "assert(o:kind() == 'sub' and o:name() == 'n' and o:who() == 'middle:o')"},
+        {"a peer's __index function answers what the peer lacks",
+         "tolua.setpeer(o, setmetatable({}, {__index = function(_, k) return k == 'x' and 9 or nil end}))\n"
+         "assert(o.x == 9 and o:who() == 'middle:o')"},
+        {"a store without a peer makes one; the class table stays untouched",
+         "o.count = 5; local p = tolua.getpeer(o)\n"
+         "assert(rawget(p, 'count') == 5 and o.count == 5 and rawget(t.Leaf, 'count') == nil)"},
+        {"a store goes through the peer's __newindex",
+         "local seen; local p = setmetatable({}, {__newindex = function(_, k, v) seen = k .. '=' .. v end})\n"
+         "tolua.setpeer(o, p); o.x = 1; assert(seen == 'x=1' and rawget(p, 'x') == nil)"},
+        {"a field hides the method for this object alone",
+         "o.who = function() return 'own' end; assert(o:who() == 'own' and t.Leaf.who ~= o.who)"},
+        {"a class table with the key: its own; without: its bases in order",
+         "assert(rawget(t.Middle, 'who') == t.Middle.who and t.Leaf.who == t.Middle.who)\n"
+         "assert(t.Leaf.baseOnly == rawget(t.Base, 'baseOnly') and t.Leaf.nothing == nil)"},
+        {"a store into a derived class table stays there and reaches its objects",
+         "t.Middle.MAX = 7; assert(rawget(t.Middle, 'MAX') == 7 and rawget(t.Base, 'MAX') == nil)\n"
+         "assert(t.Leaf.MAX == 7 and t.Base.MAX == nil and o.MAX == 7)"},
+        {"a function added to a base reaches objects two levels down",
+         "function t.Base:added() return 'added ' .. self:who() end; assert(o:added() == 'added middle:o')"},
+        {"a bound method overridden in its class table keeps the original callable",
+         "local orig = t.Middle.who\n"
+         "function t.Middle:who() return 'wrapped ' .. orig(self) end\n"
+         "assert(o:who() == 'wrapped middle:o'); t.Middle.who = orig"},
+        {"a peer whose __index leads back to the object is an error, not a crash",
+         "tolua.setpeer(o, setmetatable({}, {__index = o})); assert(not pcall(function() return o.none end))"},
+    };
+    for (const Case& c : cases) {
+        Thing object{"o"};
+        setGlobal("o", &object, "t.Leaf");
+        EXPECT_EQ(run(c.code), "") << c.what;
+        EXPECT_EQ(run("o = nil; collectgarbage('collect')"), "");
+    }
+}
+
 TEST_F(ToluaRuntime, OnePointerOneUserdata) {
     Thing a{"a"}, b{"b"}, c{"c"}, d{"d"};
     struct Case {

@@ -16,7 +16,6 @@ extern "C" {
 #include "base/__String.h"
 #include "base/Log.h"
 #include "base/xxtea.h"
-#include "lua_tolua.h"
 #include "platform/FileUtils.h"
 #include "tolua++.h"
 #include "tolua_fix.h"
@@ -159,9 +158,6 @@ bool LuaStack::init() {
     _state = luaL_newstate();
     luaL_openlibs(_state);
     tolua_open(_state);
-    // The project's own script table `tolua`, which checks its arguments: Debian's tolua_open (Linux)
-    // installs one that trusts them; ours (Windows) installed this one already.
-    toluaOpenScriptTable(_state);
     toluafix_open(_state);
     lua_register(_state, "print", luaPrint);
     lua_pushlightuserdata(_state, this);

@@ -56,8 +56,7 @@ void toluafix_pushusertype_ccobject(lua_State* L, unsigned int refid, unsigned i
         lua_pushnil(L);
         return;
     }
-    // tolua cannot push a type that no class registration made (Debian's libtolua++ would crash, or
-    // give the object another module's metatable).
+    // A type that no class registration made (another module's metatable, say) is no class to push.
     if (!toluaIsClass(L, type)) {
         lua_pushnil(L);
         return;

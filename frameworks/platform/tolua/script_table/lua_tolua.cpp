@@ -4,16 +4,14 @@ extern "C" {
 #include "lauxlib.h"
 }
 
-#include "tolua++.h"
+#include "tolua_shared.h"
 
-// What both runtimes share, and all that these functions rely on: a class's metatable is registered
-// under its type name and the registry maps it back to that name; an object's peer is its
-// environment, the registry standing for "no peer"; a table made by tolua.inherit holds its object
-// under ".c_instance". Pushing and reading objects is left to the runtime.
+// What these functions rely on of the runtime: a class's metatable is registered under its type name
+// and the registry maps it back to that name; an object's peer is its environment, the registry
+// standing for "no peer"; a table made by tolua.inherit holds its object under ".c_instance". Pushing
+// and reading objects is left to the runtime.
 
 namespace {
-
-const char* const kInstanceKey = ".c_instance";
 
 // Whether the value at index is an object: a userdata whose metatable a class registration made.
 bool isObject(lua_State* L, int index) {
@@ -28,7 +26,7 @@ bool isObject(lua_State* L, int index) {
 // the object a table made by tolua.inherit holds; null for any other value and for a gone object.
 void* objectPointer(lua_State* L, int index) {
     if (lua_istable(L, index)) {
-        lua_pushstring(L, kInstanceKey);
+        lua_pushliteral(L, TOLUA_C_INSTANCE);
         lua_rawget(L, index);
         void* value = isObject(L, -1) ? tolua_tousertype(L, lua_gettop(L), nullptr) : nullptr;
         lua_pop(L, 1);
@@ -65,8 +63,7 @@ int cast(lua_State* L) {
 // tolua.getpeer(object): its peer table, or nil.
 int getpeer(lua_State* L) {
     luaL_checktype(L, 1, LUA_TUSERDATA);
-    lua_getfenv(L, 1);
-    if (!lua_istable(L, -1) || lua_rawequal(L, -1, LUA_REGISTRYINDEX)) lua_pushnil(L);
+    if (!toluaPushPeer(L, 1)) lua_pushnil(L);
     return 1;
 }
 
@@ -89,7 +86,7 @@ int inherit(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     luaL_checktype(L, 2, LUA_TUSERDATA);
     lua_settop(L, 2);
-    lua_pushstring(L, kInstanceKey);
+    lua_pushliteral(L, TOLUA_C_INSTANCE);
     lua_insert(L, 2);
     lua_rawset(L, 1);
     return 0;

@@ -5,9 +5,8 @@ extern "C" {
 }
 
 // The script table `tolua` (type, cast, getpeer, setpeer, inherit, takeownership, releaseownership),
-// the same over both tolua++ runtimes: ours installs it from tolua_open; over Debian's libtolua++ it is
-// installed again right after tolua_open, replacing Debian's, whose functions trust their arguments
-// (a wrong one crashes the client). Every argument is checked before the runtime sees it.
+// installed by tolua_open. Every argument is checked before the runtime sees it: a wrong one raises
+// Lua's argument error or answers nil, never reaches an object that is not there.
 void toluaOpenScriptTable(lua_State* L);
 
 // Whether type names a class: its metatable was made by a class registration (the registry maps it

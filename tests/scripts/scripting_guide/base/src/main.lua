@@ -1,6 +1,6 @@
 -- The script author's guide (docs/scripting.md) against the running client: every function, class and
 -- method a script reaches must have a row in the guide's reference, and every row must name something
--- the client offers.
+-- the client offers; and the guide's class example runs.
 
 local t = require("testlib")
 
@@ -96,4 +96,12 @@ if #undocumented > 0 then print("offered by the client, not in the guide: " .. t
 if #absent > 0 then print("in the guide, not offered by the client: " .. table.concat(absent, ", ")) end
 t.check(#undocumented == 0 and #absent == 0, "the guide and the client disagree")
 print(string.format("the guide lists all %d names the client offers", rows))
+
+-- The guide's class example runs as it stands.
+local example = text:match("<!%-%- example: classes %-%->%s*```lua\n(.-)```")
+t.check(example, "the guide has no class example")
+local chunk, syntax = loadstring(example, "=classes example")
+t.check(chunk, syntax)
+local ran, err = pcall(chunk)
+t.check(ran, "the class example fails: " .. tostring(err))
 t.done()
