@@ -52,6 +52,7 @@ struct Db {
     Connection* conn;  // null after collection
     lua_State* opener; // hooks and functions registered through this object run on it
     int openerRef;
+    bool closed; // closed through this object (its own close answered)
 };
 
 struct Function {
@@ -313,6 +314,7 @@ Db* newDb(lua_State* L) {
     db->conn = nullptr;
     db->opener = L;
     db->openerRef = LUA_NOREF;
+    db->closed = false;
     luaL_getmetatable(L, kDbType);
     lua_setmetatable(L, -2);
     lua_pushthread(L);
@@ -353,6 +355,9 @@ int l_open_ptr(lua_State* L) {
     // Only connections of this module are accepted: the pointer is never read.
     Connection* found = static_cast<Connection*>(SqliteConnection::find(pointer));
     if (!found) return luaL_argerror(L, 1, "not a valid SQLite3 pointer");
+    // lsqlite3's check runs SQLite on the connection, which leaves its error code at 0; empty SQL runs
+    // no statement and no callback.
+    sqlite3_exec(found->handle(), "", nullptr, nullptr, nullptr);
     Db* db = newDb(L);
     db->conn = found;
     found->hold();
@@ -431,8 +436,13 @@ int db_isopen(lua_State* L) {
     return 1;
 }
 
+// An object whose connection another object (open_ptr) closed is not closed itself: its close answers
+// 21 (the connection is gone already) and closes it.
 int db_close(lua_State* L) {
-    lua_pushinteger(L, closeConn(L, checkDb(L, 1)));
+    Db* db = toDb(L, 1);
+    if (!db->conn || db->closed) return luaL_argerror(L, 1, kClosedDb);
+    db->closed = true;
+    lua_pushinteger(L, db->conn->closed() ? SQLITE_MISUSE : closeConn(L, db->conn));
     return 1;
 }
 

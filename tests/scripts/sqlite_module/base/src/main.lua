@@ -165,6 +165,23 @@ local rows = {
         kept[#kept + 1] = { db, other }
         return rawequal(other, db), value
     end, ret(false, 7) },
+    { "open_ptr: after the other object's close, close answers 21 once, then raises; other methods raise", function()
+        local db = C.mem()
+        local other = sqlite3.open_ptr(db:get_ptr())
+        local closedOther = other:close()
+        local closedDb = db:close()
+        local again = { pcall(function() return db:close() end) }
+        local exec = { pcall(function() return db:exec("SELECT 1") end) }
+        return closedOther, closedDb, db:isopen(), again[2], exec[2]
+    end, ret(0, 21, false, C.prefixed("calling 'close' on bad self (attempt to use closed sqlite database)"),
+             C.prefixed("calling 'exec' on bad self (attempt to use closed sqlite database)")) },
+    { "open_ptr runs SQLite on the connection: errcode 0 after an earlier failure", function()
+        local db = C.mem()
+        db:exec("SELECE 1")
+        local before = db:errcode()
+        kept[#kept + 1] = { db, sqlite3.open_ptr(db:get_ptr()) }
+        return before, db:errcode(), db:errmsg()
+    end, ret(1, 0, "not an error") },
 }
 
 if C.windows then
