@@ -946,28 +946,32 @@ void onRollback(void* p) {
     lua_settop(T, top);
 }
 
-// Replaces one of the connection's callbacks with func at fi (0: none) and its value at di.
-void replaceCallback(lua_State* L, Db* db, Callback& cb, int fi, int di) {
-    releaseCallback(L, cb);
-    if (fi) storeCallback(L, cb, fi, lua_isnone(L, di) ? 0 : di, db->opener, db->openerRef);
-}
+// Sets SQLite's hook to c's callback (every `steps` VM steps for the progress handler), or takes it
+// away when c is null.
+using InstallHook = void (*)(sqlite3* handle, Connection* c, int steps);
 
-// Reads hook(func [, udata]): 0 when the hook is to be removed.
-// db:<hook>([fn [, udata]]): install(handle, c) sets SQLite's hook to c's callback, install(handle,
-// null) takes it away. The old hook goes first, so that SQLite never calls a released callback.
-int setHook(lua_State* L, Callback Connection::*slot, void (*install)(sqlite3*, Connection*)) {
+// db:<hook>([fn [, udata]]), or db:progress_handler([n, fn [, udata]]) when counted. A call that raises
+// changes nothing: every argument is checked first. The old hook goes before its callback is
+// released, so that SQLite never calls a released callback.
+int setHook(lua_State* L, Callback Connection::*slot, InstallHook install, bool counted = false) {
     Connection* c = checkDb(L, 1);
     const bool on = !lua_isnoneornil(L, 2);
-    if (on) luaL_checktype(L, 2, LUA_TFUNCTION);
-    install(c->handle(), nullptr);
-    replaceCallback(L, toDb(L, 1), c->*slot, on ? 2 : 0, 3);
-    if (on) install(c->handle(), c);
+    const int fi = counted ? 3 : 2;
+    const int steps = on && counted ? luaL_checkint(L, 2) : 0;
+    if (on) luaL_checktype(L, fi, LUA_TFUNCTION);
+    install(c->handle(), nullptr, 0);
+    releaseCallback(L, c->*slot);
+    if (on) {
+        const Db* db = toDb(L, 1);
+        storeCallback(L, c->*slot, fi, lua_isnone(L, fi + 1) ? 0 : fi + 1, db->opener, db->openerRef);
+        install(c->handle(), c, steps);
+    }
     return 0;
 }
 
 int db_busy_handler(lua_State* L) {
     return setHook(L, &Connection::busy,
-                   [](sqlite3* h, Connection* c) { sqlite3_busy_handler(h, c ? onBusy : nullptr, c); });
+                   [](sqlite3* h, Connection* c, int) { sqlite3_busy_handler(h, c ? onBusy : nullptr, c); });
 }
 
 int db_busy_timeout(lua_State* L) {
@@ -979,37 +983,30 @@ int db_busy_timeout(lua_State* L) {
 }
 
 int db_progress_handler(lua_State* L) {
-    Connection* c = checkDb(L, 1);
-    sqlite3_progress_handler(c->handle(), 0, nullptr, nullptr);
-    if (lua_isnoneornil(L, 2)) {
-        releaseCallback(L, c->progress);
-        return 0;
-    }
-    const int steps = luaL_checkint(L, 2);
-    luaL_checktype(L, 3, LUA_TFUNCTION);
-    replaceCallback(L, toDb(L, 1), c->progress, 3, 4);
-    sqlite3_progress_handler(c->handle(), steps, onProgress, c);
-    return 0;
+    return setHook(
+        L, &Connection::progress,
+        [](sqlite3* h, Connection* c, int steps) { sqlite3_progress_handler(h, steps, c ? onProgress : nullptr, c); },
+        true);
 }
 
 int db_trace(lua_State* L) {
     return setHook(L, &Connection::trace,
-                   [](sqlite3* h, Connection* c) { sqlite3_trace(h, c ? onTrace : nullptr, c); });
+                   [](sqlite3* h, Connection* c, int) { sqlite3_trace(h, c ? onTrace : nullptr, c); });
 }
 
 int db_update_hook(lua_State* L) {
     return setHook(L, &Connection::update,
-                   [](sqlite3* h, Connection* c) { sqlite3_update_hook(h, c ? onUpdate : nullptr, c); });
+                   [](sqlite3* h, Connection* c, int) { sqlite3_update_hook(h, c ? onUpdate : nullptr, c); });
 }
 
 int db_commit_hook(lua_State* L) {
     return setHook(L, &Connection::commit,
-                   [](sqlite3* h, Connection* c) { sqlite3_commit_hook(h, c ? onCommit : nullptr, c); });
+                   [](sqlite3* h, Connection* c, int) { sqlite3_commit_hook(h, c ? onCommit : nullptr, c); });
 }
 
 int db_rollback_hook(lua_State* L) {
     return setHook(L, &Connection::rollback,
-                   [](sqlite3* h, Connection* c) { sqlite3_rollback_hook(h, c ? onRollback : nullptr, c); });
+                   [](sqlite3* h, Connection* c, int) { sqlite3_rollback_hook(h, c ? onRollback : nullptr, c); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -151,6 +151,23 @@ local rows = {
     end, ret(0, 0) },
     { "progress_handler(n, nil)", function() mem():progress_handler(1, nil) end,
       raisesAt("bad argument #2 to 'progress_handler' (function expected, got nil)") },
+    { "progress_handler: a call that raises keeps the installed handler", function()
+        local db = mem()
+        db:progress_handler(1, function() return true end)
+        local raised = {}
+        for _, args in ipairs({ { 1, nil }, { "x", print }, { 0, false } }) do
+            raised[#raised + 1] = tostring(pcall(db.progress_handler, db, args[1], args[2]))
+        end
+        return table.concat(raised, ","), db:exec("SELECT 1")
+    end, ret("false,false,false", 9) },
+    { "update_hook: a call that raises keeps the installed hook", function()
+        local db = mem("CREATE TABLE x(a)")
+        local calls = 0
+        db:update_hook(function() calls = calls + 1 end)
+        local ok = pcall(db.update_hook, db, 5)
+        db:exec("INSERT INTO x VALUES (1)")
+        return ok, calls
+    end, ret(false, 1) },
 
     { "busy_handler: tries counted from 0; 0 is true; false gives up with 5", function()
         local db, holder = locked("busy.db")
