@@ -559,14 +559,21 @@ int dbIterate(lua_State* L, lua_CFunction iterator) {
         return lua_error(L);
     }
     c->settle(L);
-    if (nargs > 0 && s->vm) {
+    // Empty SQL leaves no statement: it has no parameters, and SQLite answers 21 to a bind on it.
+    if (nargs > 0) {
         const int count = sqlite3_bind_parameter_count(s->vm);
         if (nargs == 1 && lua_istable(L, 3)) {
-            // One table binds the first parameter only, as lsqlite3 does.
-            if (bindNames(L, s->vm, 3, 1) != SQLITE_OK) {
+            // One table binds the first parameter only, as lsqlite3 does; a failure raises the number
+            // 0, or SQLite's text when there is no statement.
+            const bool none = !s->vm;
+            const int rc = bindNames(L, s->vm, 3, 1);
+            if (rc != SQLITE_OK) {
                 SqliteConnection::finalize(s, L);
                 c->settle(L);
-                lua_pushnumber(L, 0);
+                if (none)
+                    lua_pushstring(L, sqlite3_errstr(rc));
+                else
+                    lua_pushnumber(L, 0);
                 return lua_error(L);
             }
         } else if (nargs == count) {

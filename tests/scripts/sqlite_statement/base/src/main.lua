@@ -334,6 +334,12 @@ local rows = {
       raisesAt("Required either 1 parameters or a single table, got 3.") },
     { "iterator arguments: a function", function() mem():urows("SELECT ?", print) end,
       raisesAt("index (1) - invalid data type for bind (function)") },
+    { "iterator arguments on empty SQL: a value", function() mem():nrows("", 1) end,
+      raisesAt("Required either 0 parameters or a single table, got 1.") },
+    { "iterator arguments on blank SQL: one table", function() mem():rows(" ", {}) end,
+      raises("bad parameter or other API misuse") },
+    { "iterator arguments on comment-only SQL: one table", function() mem():urows("-- nothing", {}) end,
+      raises("bad parameter or other API misuse") },
 
     { "a closed statement: every method but isopen raises", function()
         local stmt = twoRows()
