@@ -1180,13 +1180,19 @@ void pushValue(lua_State* L, Stmt* s, int i) {
         pushColumn(L, s->vm, i);
 }
 
+// Column i, which must be one of the latest step's row (none without a row); a reset keeps that row's
+// count until the next step.
+int checkColumn(lua_State* L, const Stmt* s, int i) {
+    const int n = s->hasRow ? sqlite3_column_count(s->vm) : 0;
+    if (i < 0 || i >= n) return luaL_error(L, "index out of range [0..%d]", n - 1);
+    return i;
+}
+
 int stmt_get_value(lua_State* L) {
     Stmt* s = checkStmt(L, 1);
     const int i = luaL_checkint(L, 2);
     if (!s->hasRow) return luaL_error(L, "misuse of function");
-    const int n = sqlite3_column_count(s->vm);
-    if (i < 0 || i >= n) return luaL_error(L, "index out of range [0..%d]", n - 1);
-    pushValue(L, s, i);
+    pushValue(L, s, checkColumn(L, s, i));
     return 1;
 }
 
@@ -1222,23 +1228,15 @@ int stmt_get_named_values(lua_State* L) {
     return 1;
 }
 
-// get_name/get_type: the index limit is the current row's value count.
-int checkColumn(lua_State* L, Stmt* s) {
-    const int i = luaL_checkint(L, 2);
-    const int n = sqlite3_data_count(s->vm);
-    if (i < 0 || i >= n) return luaL_error(L, "index out of range [0..%d]", n - 1);
-    return i;
-}
-
 int stmt_get_name(lua_State* L) {
     Stmt* s = checkStmt(L, 1);
-    lua_pushstring(L, sqlite3_column_name(s->vm, checkColumn(L, s)));
+    lua_pushstring(L, sqlite3_column_name(s->vm, checkColumn(L, s, luaL_checkint(L, 2))));
     return 1;
 }
 
 int stmt_get_type(lua_State* L) {
     Stmt* s = checkStmt(L, 1);
-    lua_pushstring(L, sqlite3_column_decltype(s->vm, checkColumn(L, s)));
+    lua_pushstring(L, sqlite3_column_decltype(s->vm, checkColumn(L, s, luaL_checkint(L, 2))));
     return 1;
 }
 

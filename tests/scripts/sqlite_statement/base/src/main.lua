@@ -206,6 +206,16 @@ local rows = {
         stmt:reset()
         return stmt:get_value(0), stmt:get_values(), stmt:get_named_values()
     end, ret(nil, {}, {}) },
+    { "after reset following a row, get_name and get_type keep that row's count; after DONE it is 0", function()
+        local stmt = onRow("SELECT i AS a, s FROM t")
+        stmt:reset()
+        local name, decltype = stmt:get_name(0), stmt:get_type(1)
+        local past = { pcall(stmt.get_name, stmt, 2) }
+        local done = twoRows("SELECT 1")
+        done:step()
+        done:step()
+        return name, decltype, past[2], select(2, pcall(done.get_type, done, 0))
+    end, ret("a", "TEXT", "index out of range [0..1]", "index out of range [0..-1]") },
 
     { "stmt:nrows goes on from the current row and resets at the end", function()
         local stmt = twoRows()
