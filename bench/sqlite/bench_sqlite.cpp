@@ -5,9 +5,12 @@
 // - Inserts: stmt:bind_values(i, name, i * 0.5) / step() / reset() for kRows rows in one transaction.
 //   Anchor: sqlite3_bind_double, sqlite3_bind_text (a copy, as the module makes), bind_double, step,
 //   reset, the same values in the same transaction; both sides then empty their table with one DELETE.
-// - nrows: for r in db:nrows(sql) building one table per row keyed by column name. Anchor: prepare,
-//   step, and per row a new Lua table filled by column name with the same Lua values (number, string,
-//   number), dropped as the loop drops it; finalize.
+// - nrows, rows, urows: for r in db:nrows(sql) (one table per row keyed by column name), db:rows (one
+//   array per row), db:urows (the row's values). Anchor: prepare, step, and per row the same Lua values
+//   (number, string, number) in a new table filled by column name, a new array, or on the stack,
+//   dropped as the loop drops them; finalize.
+// - get_values: stmt:step() and stmt:get_values() per row of a prepared statement, then finalize.
+//   Anchor: as for rows.
 // - exec: db:exec(sql, fn) with fn returning 0. Anchor: sqlite3_exec with a C callback that does what
 //   the module must: one values table and one names table for the call, the row's texts set into
 //   values, the same Lua function called protected with (nil, ncols, values, names) and its answer read.
@@ -34,6 +37,9 @@ namespace {
 
 constexpr int kRows = 1000;
 
+// What a read loop makes of each row.
+enum class Shape { Named, Array, Values };
+
 const char* const kSchema = "CREATE TABLE t(a INTEGER, b TEXT, c REAL)";
 const char* const kSelect = "SELECT a, b, c FROM t";
 
@@ -56,9 +62,29 @@ const char* const kLuaSetUp = R"lua(
         db:exec("COMMIT")
     end
     function clear() db:exec("DELETE FROM t") end
-    function readRows(sql)
+    function readNamed(sql)
         local n = 0
         for r in db:nrows(sql) do n = n + 1 end
+        return n
+    end
+    function readArrays(sql)
+        local n = 0
+        for r in db:rows(sql) do n = n + 1 end
+        return n
+    end
+    function readValues(sql)
+        local n = 0
+        for a, b, c in db:urows(sql) do n = n + 1 end
+        return n
+    end
+    function readGetValues(sql)
+        local stmt = db:prepare(sql)
+        local n = 0
+        while stmt:step() == 100 do
+            local r = stmt:get_values()
+            n = n + 1
+        end
+        stmt:finalize()
         return n
     end
     rowCount = 0
@@ -121,18 +147,35 @@ class Bench {
     }
     void clearInC() { sqlite3_exec(db, "DELETE FROM t", nullptr, nullptr, nullptr); }
 
-    int readInC() {
+    int readInC(Shape shape) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
         int n = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const int columns = sqlite3_column_count(stmt);
-            lua_createtable(L, 0, columns);
-            for (int c = 0; c < columns; ++c) {
-                pushColumn(stmt, c);
-                lua_setfield(L, -2, sqlite3_column_name(stmt, c));
+            switch (shape) {
+            case Shape::Named:
+                lua_createtable(L, 0, columns);
+                for (int c = 0; c < columns; ++c) {
+                    pushColumn(stmt, c);
+                    lua_setfield(L, -2, sqlite3_column_name(stmt, c));
+                }
+                lua_pop(L, 1);
+                break;
+            case Shape::Array:
+                lua_createtable(L, columns, 0);
+                for (int c = 0; c < columns; ++c) {
+                    pushColumn(stmt, c);
+                    lua_rawseti(L, -2, c + 1);
+                }
+                lua_pop(L, 1);
+                break;
+            case Shape::Values:
+                for (int c = 0; c < columns; ++c)
+                    pushColumn(stmt, c);
+                lua_pop(L, columns);
+                break;
             }
-            lua_pop(L, 1);
             ++n;
         }
         sqlite3_finalize(stmt);
@@ -240,16 +283,33 @@ void BM_InsertBindValues(benchmark::State& state) {
     report(state, times);
 }
 
-void BM_NrowsLoop(benchmark::State& state) {
+// A read loop of the module (a global Lua function) against the anchor's loop of that shape.
+void readLoop(benchmark::State& state, const char* function, Shape shape) {
     Bench bench;
     bench.call("insertRows", kRows);
     bench.insertInC();
-    if (bench.call("readRows", kSelect) != kRows || bench.readInC() != kRows) {
+    if (bench.call(function, kSelect) != kRows || bench.readInC(shape) != kRows) {
         state.SkipWithError("row counts differ");
         return;
     }
     report(state, TimedPair(
-                      state, [&] { bench.call("readRows", kSelect); }, [&] { bench.readInC(); }));
+                      state, [&] { bench.call(function, kSelect); }, [&] { bench.readInC(shape); }));
+}
+
+void BM_NrowsLoop(benchmark::State& state) {
+    readLoop(state, "readNamed", Shape::Named);
+}
+
+void BM_RowsLoop(benchmark::State& state) {
+    readLoop(state, "readArrays", Shape::Array);
+}
+
+void BM_UrowsLoop(benchmark::State& state) {
+    readLoop(state, "readValues", Shape::Values);
+}
+
+void BM_GetValuesLoop(benchmark::State& state) {
+    readLoop(state, "readGetValues", Shape::Array);
 }
 
 void BM_ExecCallback(benchmark::State& state) {
@@ -266,6 +326,9 @@ void BM_ExecCallback(benchmark::State& state) {
 
 BENCHMARK(BM_InsertBindValues)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NrowsLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RowsLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UrowsLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetValuesLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExecCallback)->Unit(benchmark::kMicrosecond);
 
 } // namespace

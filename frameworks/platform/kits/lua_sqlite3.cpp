@@ -164,30 +164,9 @@ void finish(lua_State* L, SqliteConnection* c, lua_State* saved, Stmt* s) {
 // ---------------------------------------------------------------------------------------------
 // Values
 
-void pushColumn(lua_State* L, sqlite3_stmt* vm, int i) {
-    switch (sqlite3_column_type(vm, i)) {
-    case SQLITE_INTEGER:
-        lua_pushnumber(L, static_cast<lua_Number>(sqlite3_column_int64(vm, i)));
-        break;
-    case SQLITE_FLOAT:
-        lua_pushnumber(L, sqlite3_column_double(vm, i));
-        break;
-    case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(vm, i));
-        lua_pushlstring(L, text ? text : "", text ? static_cast<size_t>(sqlite3_column_bytes(vm, i)) : 0);
-        break;
-    }
-    case SQLITE_BLOB: {
-        const char* blob = static_cast<const char*>(sqlite3_column_blob(vm, i));
-        lua_pushlstring(L, blob ? blob : "", blob ? static_cast<size_t>(sqlite3_column_bytes(vm, i)) : 0);
-        break;
-    }
-    default:
-        lua_pushnil(L);
-        break;
-    }
-}
-
+// A value of SQLite's as Lua's. A column is read through its sqlite3_value: one call that takes the
+// connection's lock per value, where reading its type, text and length from the statement takes three.
+// The connection is only ever used on the thread that runs Lua.
 void pushSqlValue(lua_State* L, sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -1173,11 +1152,37 @@ Stmt* checkRow(lua_State* L) {
     return s;
 }
 
-void pushValue(lua_State* L, Stmt* s, int i) {
-    if (sqlite3_data_count(s->vm) == 0)
-        lua_pushnil(L);
-    else
-        pushColumn(L, s->vm, i);
+enum class Shape { Array, Named, Values };
+
+// The current row in its shape: an array, a table by column name, or the values. After a reset the
+// statement has no values any more: each is nil.
+int pushRow(lua_State* L, sqlite3_stmt* vm, Shape shape) {
+    const int n = sqlite3_column_count(vm);
+    const int present = sqlite3_data_count(vm); // n, or 0 after a reset
+    switch (shape) {
+    case Shape::Array:
+        lua_createtable(L, n, 0);
+        for (int i = 0; i < present; ++i) {
+            pushSqlValue(L, sqlite3_column_value(vm, i));
+            lua_rawseti(L, -2, i + 1);
+        }
+        return 1;
+    case Shape::Named:
+        lua_createtable(L, 0, n);
+        for (int i = 0; i < present; ++i) {
+            lua_pushstring(L, sqlite3_column_name(vm, i));
+            pushSqlValue(L, sqlite3_column_value(vm, i));
+            lua_rawset(L, -3);
+        }
+        return 1;
+    case Shape::Values:
+        luaL_checkstack(L, n, "too many columns");
+        for (int i = 0; i < present; ++i)
+            pushSqlValue(L, sqlite3_column_value(vm, i));
+        lua_settop(L, lua_gettop(L) + n - present);
+        return n;
+    }
+    return 0;
 }
 
 // Column i, which must be one of the latest step's row (none without a row); a reset keeps that row's
@@ -1192,40 +1197,24 @@ int stmt_get_value(lua_State* L) {
     Stmt* s = checkStmt(L, 1);
     const int i = luaL_checkint(L, 2);
     if (!s->hasRow) return luaL_error(L, "misuse of function");
-    pushValue(L, s, checkColumn(L, s, i));
+    checkColumn(L, s, i);
+    if (sqlite3_data_count(s->vm) == 0)
+        lua_pushnil(L); // reset since its row
+    else
+        pushSqlValue(L, sqlite3_column_value(s->vm, i));
     return 1;
 }
 
 int stmt_get_values(lua_State* L) {
-    Stmt* s = checkRow(L);
-    const int n = sqlite3_column_count(s->vm);
-    lua_createtable(L, n, 0);
-    for (int i = 0; i < n; ++i) {
-        pushValue(L, s, i);
-        lua_rawseti(L, -2, i + 1);
-    }
-    return 1;
+    return pushRow(L, checkRow(L)->vm, Shape::Array);
 }
 
 int stmt_get_uvalues(lua_State* L) {
-    Stmt* s = checkRow(L);
-    const int n = sqlite3_column_count(s->vm);
-    luaL_checkstack(L, n, "too many columns");
-    for (int i = 0; i < n; ++i)
-        pushValue(L, s, i);
-    return n;
+    return pushRow(L, checkRow(L)->vm, Shape::Values);
 }
 
 int stmt_get_named_values(lua_State* L) {
-    Stmt* s = checkRow(L);
-    const int n = sqlite3_column_count(s->vm);
-    lua_createtable(L, 0, n);
-    for (int i = 0; i < n; ++i) {
-        lua_pushstring(L, sqlite3_column_name(s->vm, i));
-        pushValue(L, s, i);
-        lua_rawset(L, -3);
-    }
-    return 1;
+    return pushRow(L, checkRow(L)->vm, Shape::Named);
 }
 
 int stmt_get_name(lua_State* L) {
@@ -1294,35 +1283,6 @@ int stmt_last_insert_rowid(lua_State* L) {
 }
 
 // Iterators -------------------------------------------------------------------------------------
-
-enum class Shape { Array, Named, Values };
-
-int pushRow(lua_State* L, sqlite3_stmt* vm, Shape shape) {
-    const int n = sqlite3_data_count(vm);
-    switch (shape) {
-    case Shape::Array:
-        lua_createtable(L, n, 0);
-        for (int i = 0; i < n; ++i) {
-            pushColumn(L, vm, i);
-            lua_rawseti(L, -2, i + 1);
-        }
-        return 1;
-    case Shape::Named:
-        lua_createtable(L, 0, n);
-        for (int i = 0; i < n; ++i) {
-            lua_pushstring(L, sqlite3_column_name(vm, i));
-            pushColumn(L, vm, i);
-            lua_rawset(L, -3);
-        }
-        return 1;
-    case Shape::Values:
-        luaL_checkstack(L, n, "too many columns");
-        for (int i = 0; i < n; ++i)
-            pushColumn(L, vm, i);
-        return n;
-    }
-    return 0;
-}
 
 // One step of a loop: a row, or nothing at the end (a database's loop statement is finalized, a
 // statement's own loop resets it); an error raises SQLite's message.
