@@ -14,6 +14,7 @@
 // - exec: db:exec(sql, fn) with fn returning 0. Anchor: sqlite3_exec with a C callback that does what
 //   the module must: one values table and one names table for the call, the row's texts set into
 //   values, the same Lua function called protected with (nil, ncols, values, names) and its answer read.
+//   The texts handed over are kept alive throughout, so that neither side makes them for the other.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -96,6 +97,16 @@ const char* const kLuaSetUp = R"lua(
         rowCount = 0
         assert(db:exec(sql, onRow) == 0)
         return rowCount
+    end
+    -- Keeps every text that exec hands over alive, as names keeps the names: whichever side runs
+    -- first in a pair would otherwise make them and the other find them made.
+    function keepExecTexts(sql)
+        kept = {}
+        db:exec(sql, function(_, ncols, values)
+            for i = 1, ncols do kept[#kept + 1] = values[i] end
+            return 0
+        end)
+        return #kept
     end
 )lua";
 
@@ -316,6 +327,7 @@ void BM_ExecCallback(benchmark::State& state) {
     Bench bench;
     bench.call("insertRows", kRows);
     bench.insertInC();
+    bench.call("keepExecTexts", kSelect);
     if (bench.call("execRows", kSelect) != kRows || bench.execInC() != kRows) {
         state.SkipWithError("row counts differ");
         return;
