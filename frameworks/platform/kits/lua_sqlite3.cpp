@@ -457,10 +457,10 @@ int db_close_vm(lua_State* L) {
     return 0;
 }
 
-// One reused values table (6) and the names of the first row (5) for every row of one exec.
+// One reused values table (6) and the names of the first row (5) for every row of one exec. A row
+// takes at most 5 stack slots above these 6, well within the LUA_MINSTACK that exec's frame has.
 int execRow(void* user, int columns, char** values, char** names) {
     lua_State* L = static_cast<lua_State*>(user);
-    if (!lua_checkstack(L, 8)) return 1;
     for (int i = 0; i < columns; ++i) {
         lua_pushstring(L, values ? values[i] : nullptr);
         lua_rawseti(L, 6, i + 1);
