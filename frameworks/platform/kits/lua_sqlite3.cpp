@@ -233,8 +233,33 @@ int bindNames(lua_State* L, sqlite3_stmt* vm, int ti, int count) {
 // ---------------------------------------------------------------------------------------------
 // Objects
 
+// The registry keeps each metatable under its type's name (luaL_newmetatable) and also under the
+// address of that name: a light userdata key is found without hashing a string, and a row loop checks
+// its statement once per row.
+void pushMetatableKey(lua_State* L, const char* const& type) {
+    lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(&type)));
+}
+
+void pushMetatable(lua_State* L, const char* const& type) {
+    pushMetatableKey(L, type);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// The userdata at i if it has type's metatable; raises luaL_checkudata's error otherwise.
+template <class T> T* checkObject(lua_State* L, int i, const char* const& type) {
+    void* p = lua_touserdata(L, i);
+    if (p && lua_getmetatable(L, i)) {
+        pushMetatable(L, type);
+        const bool same = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+        if (same) return static_cast<T*>(p);
+    }
+    luaL_typerror(L, i, type);
+    return nullptr;
+}
+
 Db* toDb(lua_State* L, int i) {
-    return static_cast<Db*>(luaL_checkudata(L, i, kDbType));
+    return checkObject<Db>(L, i, kDbType);
 }
 
 Connection* checkDb(lua_State* L, int i) {
@@ -244,7 +269,7 @@ Connection* checkDb(lua_State* L, int i) {
 }
 
 Stmt* toStmt(lua_State* L, int i) {
-    return static_cast<Stmt*>(luaL_checkudata(L, i, kStmtType));
+    return checkObject<Stmt>(L, i, kStmtType);
 }
 
 bool stmtOpen(const Stmt* s) {
@@ -261,7 +286,7 @@ Stmt* checkStmt(lua_State* L, int i) {
 Stmt* newStmt(lua_State* L, int dbIndex, Connection* c, bool temporary) {
     Stmt* s = static_cast<Stmt*>(lua_newuserdata(L, sizeof(Stmt)));
     *s = Stmt{nullptr, nullptr, 0, temporary, false, false, nullptr, nullptr};
-    luaL_getmetatable(L, kStmtType);
+    pushMetatable(L, kStmtType);
     lua_setmetatable(L, -2);
     lua_createtable(L, 1, 0);
     lua_pushvalue(L, dbIndex);
@@ -294,7 +319,7 @@ Db* newDb(lua_State* L) {
     db->opener = L;
     db->openerRef = LUA_NOREF;
     db->closed = false;
-    luaL_getmetatable(L, kDbType);
+    pushMetatable(L, kDbType);
     lua_setmetatable(L, -2);
     lua_pushthread(L);
     db->openerRef = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -350,7 +375,7 @@ int l_backup_init(lua_State* L) {
     const char* sourceName = luaL_checkstring(L, 4);
     Backup* b = static_cast<Backup*>(lua_newuserdata(L, sizeof(Backup)));
     *b = Backup{nullptr, nullptr, nullptr, 0, false, nullptr, nullptr};
-    luaL_getmetatable(L, kBackupType);
+    pushMetatable(L, kBackupType);
     lua_setmetatable(L, -2);
     lua_createtable(L, 2, 0);
     lua_pushvalue(L, 1);
@@ -680,7 +705,7 @@ void destroyFunction(void* p) {
 Ctx* pushCtx(lua_State* T, sqlite3_context* context, Function* f, Aggregate* aggregate) {
     Ctx* ctx = static_cast<Ctx*>(lua_newuserdata(T, sizeof(Ctx)));
     *ctx = Ctx{context, f, aggregate};
-    luaL_getmetatable(T, kCtxType);
+    pushMetatable(T, kCtxType);
     lua_setmetatable(T, -2);
     return ctx;
 }
@@ -1349,7 +1374,7 @@ int stmt_urows(lua_State* L) {
 // Backup methods
 
 Backup* toBackup(lua_State* L) {
-    return static_cast<Backup*>(luaL_checkudata(L, 1, kBackupType));
+    return checkObject<Backup>(L, 1, kBackupType);
 }
 
 Backup* checkBackup(lua_State* L) {
@@ -1426,7 +1451,7 @@ int bu_gc(lua_State* L) {
 // Function context methods
 
 Ctx* checkCtx(lua_State* L) {
-    Ctx* ctx = static_cast<Ctx*>(luaL_checkudata(L, 1, kCtxType));
+    Ctx* ctx = checkObject<Ctx>(L, 1, kCtxType);
     if (!ctx->context) luaL_argerror(L, 1, "invalid sqlite context");
     return ctx;
 }
@@ -1438,7 +1463,7 @@ Ctx* checkAggregateCtx(lua_State* L) {
 }
 
 int ctx_tostring(lua_State* L) {
-    Ctx* ctx = static_cast<Ctx*>(luaL_checkudata(L, 1, kCtxType));
+    Ctx* ctx = checkObject<Ctx>(L, 1, kCtxType);
     if (ctx->context)
         lua_pushfstring(L, "sqlite function context (%p)", static_cast<void*>(ctx));
     else
@@ -1739,9 +1764,12 @@ const Constant kConstants[] = {
     {"OPEN_PRIVATECACHE", SQLITE_OPEN_PRIVATECACHE},
 };
 
-// A metatable that is its own __index.
-void newMetatable(lua_State* L, const char* type, const luaL_Reg* methods) {
+// A metatable that is its own __index, kept in the registry for pushMetatable too.
+void newMetatable(lua_State* L, const char* const& type, const luaL_Reg* methods) {
     luaL_newmetatable(L, type);
+    pushMetatableKey(L, type);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
     luaL_register(L, nullptr, methods);
