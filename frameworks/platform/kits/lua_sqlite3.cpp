@@ -996,7 +996,9 @@ int db_busy_timeout(lua_State* L) {
 int db_progress_handler(lua_State* L) {
     return setHook(
         L, &Connection::progress,
-        [](sqlite3* h, Connection* c, int steps) { sqlite3_progress_handler(h, steps, c ? onProgress : nullptr, c); },
+        [](sqlite3* h, Connection* c, int steps) {
+            sqlite3_progress_handler(h, steps, c ? onProgress : nullptr, c);
+        },
         true);
 }
 
@@ -1016,8 +1018,9 @@ int db_commit_hook(lua_State* L) {
 }
 
 int db_rollback_hook(lua_State* L) {
-    return setHook(L, &Connection::rollback,
-                   [](sqlite3* h, Connection* c, int) { sqlite3_rollback_hook(h, c ? onRollback : nullptr, c); });
+    return setHook(L, &Connection::rollback, [](sqlite3* h, Connection* c, int) {
+        sqlite3_rollback_hook(h, c ? onRollback : nullptr, c);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
