@@ -7,29 +7,40 @@ namespace {
 // The open connections, for find(): a pointer is only ever compared with these.
 SqliteConnection* liveConnections = nullptr;
 
-// The statement and backup lists: doubly linked through the objects' prev and next.
-template <class Node> void link(Node*& head, Node* n) {
-    n->prev = nullptr;
-    n->next = head;
-    if (head) head->prev = n;
+// The lists of statements, backups and live connections: doubly linked through each node's Prev and
+// Next members.
+template <class Node, Node* Node::*Prev = &Node::prev, Node* Node::*Next = &Node::next>
+void link(Node*& head, Node* n) {
+    n->*Prev = nullptr;
+    n->*Next = head;
+    if (head) head->*Prev = n;
     head = n;
 }
 
-template <class Node> void unlink(Node*& head, Node* n) {
-    if (n->prev)
-        n->prev->next = n->next;
+template <class Node, Node* Node::*Prev = &Node::prev, Node* Node::*Next = &Node::next>
+void unlink(Node*& head, Node* n) {
+    if (n->*Prev)
+        (n->*Prev)->*Next = n->*Next;
     else if (head == n)
-        head = n->next;
-    if (n->next) n->next->prev = n->prev;
-    n->prev = n->next = nullptr;
+        head = n->*Next;
+    if (n->*Next) (n->*Next)->*Prev = n->*Prev;
+    n->*Prev = n->*Next = nullptr;
+}
+
+// Runs a call on a backup with both its connections entered.
+template <class Call> int onBothEnds(SqliteConnection::Backup* b, lua_State* L, Call call) {
+    lua_State* savedDest = b->dest->enter(L);
+    lua_State* savedSource = b->source->enter(L);
+    const int rc = call();
+    b->source->leave(savedSource);
+    b->dest->leave(savedDest);
+    return rc;
 }
 
 } // namespace
 
 SqliteConnection::SqliteConnection(sqlite3* handle) : handle_(handle) {
-    nextLive_ = liveConnections;
-    if (liveConnections) liveConnections->prevLive_ = this;
-    liveConnections = this;
+    link<SqliteConnection, &SqliteConnection::prevLive_, &SqliteConnection::nextLive_>(liveConnections, this);
 }
 
 SqliteConnection* SqliteConnection::find(const void* handle) {
@@ -91,21 +102,26 @@ void SqliteConnection::add(Backup* b) {
     ++b->source->backupsFrom_;
 }
 
+int SqliteConnection::step(Backup* b, int pages, lua_State* L) {
+    ++b->calls;
+    const int rc = onBothEnds(b, L, [&] { return sqlite3_backup_step(b->handle, pages); });
+    --b->calls;
+    return rc;
+}
+
 int SqliteConnection::finish(Backup* b, lua_State* L) {
     sqlite3_backup* handle = b->handle;
     if (!handle) return SQLITE_OK;
-    SqliteConnection* dest = b->dest;
-    SqliteConnection* source = b->source;
-    unlink(dest->backupsInto_, b);
+    unlink(b->dest->backupsInto_, b);
     b->handle = nullptr;
     b->closing = false;
-    --source->backupsFrom_;
-    lua_State* savedDest = dest->enter(L);
-    lua_State* savedSource = source->enter(L);
-    const int rc = sqlite3_backup_finish(handle);
-    source->leave(savedSource);
-    dest->leave(savedDest);
-    return rc;
+    --b->source->backupsFrom_;
+    return onBothEnds(b, L, [&] { return sqlite3_backup_finish(handle); });
+}
+
+void SqliteConnection::settle(Backup* b, lua_State* L) {
+    b->source->settle(L);
+    b->dest->settle(L);
 }
 
 int SqliteConnection::close(lua_State* L) {
@@ -128,12 +144,7 @@ void SqliteConnection::closeNow(lua_State* L) {
         finalize(statements_, L);
     while (backupsInto_)
         finish(backupsInto_, L);
-    if (prevLive_)
-        prevLive_->nextLive_ = nextLive_;
-    else if (liveConnections == this)
-        liveConnections = nextLive_;
-    if (nextLive_) nextLive_->prevLive_ = prevLive_;
-    prevLive_ = nextLive_ = nullptr;
+    unlink<SqliteConnection, &SqliteConnection::prevLive_, &SqliteConnection::nextLive_>(liveConnections, this);
     sqlite3* handle = handle_;
     handle_ = nullptr;
     // A source of unfinished backups lingers inside SQLite until they finish; destroying the

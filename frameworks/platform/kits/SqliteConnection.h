@@ -66,8 +66,12 @@ class SqliteConnection {
 
     // Links a backup into this connection.
     void add(Backup* b);
+    // Steps an unfinished backup that no call runs; SQLite's code.
+    static int step(Backup* b, int pages, lua_State* L);
     // Finishes an unfinished backup that no call runs; SQLite's code.
     static int finish(Backup* b, lua_State* L);
+    // settle() for both ends of a backup.
+    static void settle(Backup* b, lua_State* L);
 
     // Marks it closed. 5 while a call runs on it (closed when that ends) or while it is the source of
     // an unfinished backup (SQLite lets it go when that finishes); 0 otherwise, closed now.

@@ -154,11 +154,16 @@ int closeConn(lua_State* L, Connection* c) {
     return c->close(L);
 }
 
-// Ends a call on c: finalizes the statement if a script closed it meanwhile, then settles c.
-void finish(lua_State* L, SqliteConnection* c, lua_State* saved, Stmt* s) {
-    c->leave(saved);
+// After a call on c: finalizes the statement if a script closed it meanwhile, then settles c.
+void settleAfter(lua_State* L, SqliteConnection* c, Stmt* s) {
     if (s && s->closing && s->calls == 0) SqliteConnection::finalize(s, L);
     c->settle(L);
+}
+
+// Ends a call on c that enter() began.
+void finish(lua_State* L, SqliteConnection* c, lua_State* saved, Stmt* s) {
+    c->leave(saved);
+    settleAfter(L, c, s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -702,12 +707,12 @@ void destroyFunction(void* p) {
     delete f;
 }
 
-Ctx* pushCtx(lua_State* T, sqlite3_context* context, Function* f, Aggregate* aggregate) {
+// A context object for f's calls; it answers only while callWithContext runs.
+void pushCtx(lua_State* T, Function* f) {
     Ctx* ctx = static_cast<Ctx*>(lua_newuserdata(T, sizeof(Ctx)));
-    *ctx = Ctx{context, f, aggregate};
+    *ctx = Ctx{nullptr, f, nullptr};
     pushMetatable(T, kCtxType);
     lua_setmetatable(T, -2);
-    return ctx;
 }
 
 void resultFromError(lua_State* T, sqlite3_context* context) {
@@ -715,6 +720,29 @@ void resultFromError(lua_State* T, sqlite3_context* context) {
     const char* message =
         lua_type(T, -1) == LUA_TSTRING || lua_type(T, -1) == LUA_TNUMBER ? lua_tolstring(T, -1, &length) : "";
     sqlite3_result_error(context, message, static_cast<int>(length));
+}
+
+// Calls the registered function (a registry ref) with the context object at top + 1 and the arguments,
+// protected; the context answers only during the call, and an error becomes the function's result.
+void callWithContext(lua_State* T, int top, sqlite3_context* context, Aggregate* a, int function, int argc,
+                     sqlite3_value** argv) {
+    Ctx* ctx = static_cast<Ctx*>(lua_touserdata(T, top + 1));
+    ctx->context = context;
+    ctx->aggregate = a;
+    lua_rawgeti(T, LUA_REGISTRYINDEX, function);
+    lua_pushvalue(T, top + 1);
+    for (int i = 0; i < argc; ++i)
+        pushSqlValue(T, argv[i]);
+    if (lua_pcall(T, argc + 1, 0, 0) != 0) resultFromError(T, context);
+    ctx->context = nullptr;
+    ctx->aggregate = nullptr;
+}
+
+// Lets go of an aggregate group's context object and data.
+void releaseGroup(lua_State* T, Aggregate* a) {
+    if (a->ctxRef > 0) luaL_unref(T, LUA_REGISTRYINDEX, a->ctxRef);
+    if (a->dataRef > 0) luaL_unref(T, LUA_REGISTRYINDEX, a->dataRef);
+    a->ctxRef = a->dataRef = 0;
 }
 
 void onFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -726,13 +754,8 @@ void onFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
     const int top = lua_gettop(T);
     // The context stays below the call so that the script cannot have it collected meanwhile.
-    Ctx* ctx = pushCtx(T, context, f, nullptr);
-    lua_rawgeti(T, LUA_REGISTRYINDEX, f->call.function);
-    lua_pushvalue(T, top + 1);
-    for (int i = 0; i < argc; ++i)
-        pushSqlValue(T, argv[i]);
-    if (lua_pcall(T, argc + 1, 0, 0) != 0) resultFromError(T, context);
-    ctx->context = nullptr;
+    pushCtx(T, f);
+    callWithContext(T, top, context, nullptr, f->call.function, argc, argv);
     lua_settop(T, top);
 }
 
@@ -750,22 +773,13 @@ void onStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
     const int top = lua_gettop(T);
     if (a->ctxRef == 0) {
-        pushCtx(T, nullptr, f, nullptr);
+        pushCtx(T, f);
         a->ctxRef = luaL_ref(T, LUA_REGISTRYINDEX);
         a->dataRef = LUA_NOREF;
     }
     ++a->count;
     lua_rawgeti(T, LUA_REGISTRYINDEX, a->ctxRef);
-    Ctx* ctx = static_cast<Ctx*>(lua_touserdata(T, -1));
-    ctx->context = context;
-    ctx->aggregate = a;
-    lua_rawgeti(T, LUA_REGISTRYINDEX, f->call.function);
-    lua_pushvalue(T, top + 1);
-    for (int i = 0; i < argc; ++i)
-        pushSqlValue(T, argv[i]);
-    if (lua_pcall(T, argc + 1, 0, 0) != 0) resultFromError(T, context);
-    ctx->context = nullptr;
-    ctx->aggregate = nullptr;
+    callWithContext(T, top, context, a, f->call.function, argc, argv);
     lua_settop(T, top);
 }
 
@@ -779,31 +793,19 @@ void onFinal(sqlite3_context* context) {
     }
     if (!T || !lua_checkstack(T, 4)) {
         // Nothing can run: still let go of the group's values.
-        lua_State* owner = registryThread(f->conn, f->call);
-        if (a->ctxRef > 0) luaL_unref(owner, LUA_REGISTRYINDEX, a->ctxRef);
-        if (a->dataRef > 0) luaL_unref(owner, LUA_REGISTRYINDEX, a->dataRef);
-        a->ctxRef = a->dataRef = 0;
+        releaseGroup(registryThread(f->conn, f->call), a);
         sqlite3_result_error(context, "no Lua thread to run the function on", -1);
         return;
     }
     const int top = lua_gettop(T);
     if (a->ctxRef == 0) {
-        pushCtx(T, nullptr, f, nullptr);
+        pushCtx(T, f);
         a->dataRef = LUA_NOREF;
     } else {
         lua_rawgeti(T, LUA_REGISTRYINDEX, a->ctxRef);
     }
-    Ctx* ctx = static_cast<Ctx*>(lua_touserdata(T, -1));
-    ctx->context = context;
-    ctx->aggregate = a;
-    lua_rawgeti(T, LUA_REGISTRYINDEX, f->final);
-    lua_pushvalue(T, top + 1);
-    if (lua_pcall(T, 1, 0, 0) != 0) resultFromError(T, context);
-    ctx->context = nullptr;
-    ctx->aggregate = nullptr;
-    if (a->ctxRef > 0) luaL_unref(T, LUA_REGISTRYINDEX, a->ctxRef);
-    if (a->dataRef > 0) luaL_unref(T, LUA_REGISTRYINDEX, a->dataRef);
-    a->ctxRef = a->dataRef = 0;
+    callWithContext(T, top, context, a, f->final, 0, nullptr);
+    releaseGroup(T, a);
     lua_settop(T, top);
 }
 
@@ -1050,19 +1052,26 @@ int stmt_step(lua_State* L) {
     return 1;
 }
 
-int stmt_reset(lua_State* L) {
-    Stmt* s = checkStmt(L, 1);
-    if (s->calls > 0) {
-        lua_pushinteger(L, SQLITE_BUSY);
-        return 1;
-    }
+// Resets s (which no call runs) on L's behalf; returns the connection's error code afterwards.
+int resetStmt(lua_State* L, Stmt* s) {
     SqliteConnection* c = s->connection;
     lua_State* saved = c->enter(L);
     ++s->calls;
     sqlite3_reset(s->vm);
     const int rc = sqlite3_errcode(c->handle());
     --s->calls;
-    finish(L, c, saved, s);
+    c->leave(saved);
+    return rc;
+}
+
+int stmt_reset(lua_State* L) {
+    Stmt* s = checkStmt(L, 1);
+    if (s->calls > 0) {
+        lua_pushinteger(L, SQLITE_BUSY);
+        return 1;
+    }
+    const int rc = resetStmt(L, s);
+    settleAfter(L, s->connection, s);
     lua_pushinteger(L, rc);
     return 1;
 }
@@ -1330,17 +1339,11 @@ int iterate(lua_State* L, Shape shape) {
     else if (rc != SQLITE_DONE)
         lua_pushstring(L, sqlite3_errmsg(c->handle()));
     c->leave(saved);
-    if (rc == SQLITE_DONE && !s->temporary && !s->closing) {
-        saved = c->enter(L);
-        ++s->calls;
-        sqlite3_reset(s->vm);
-        --s->calls;
-        c->leave(saved);
-    } else if (rc != SQLITE_ROW && s->temporary) {
+    if (rc == SQLITE_DONE && !s->temporary && !s->closing)
+        resetStmt(L, s);
+    else if (rc != SQLITE_ROW && s->temporary)
         SqliteConnection::finalize(s, L);
-    }
-    if (s->closing && s->calls == 0) SqliteConnection::finalize(s, L);
-    c->settle(L);
+    settleAfter(L, c, s);
     if (rc == SQLITE_ROW) return results;
     if (rc == SQLITE_DONE) return 0;
     return lua_error(L);
@@ -1393,18 +1396,9 @@ int bu_step(lua_State* L) {
         lua_pushinteger(L, SQLITE_MISUSE);
         return 1;
     }
-    SqliteConnection* dest = b->dest;
-    SqliteConnection* source = b->source;
-    lua_State* savedDest = dest->enter(L);
-    lua_State* savedSource = source->enter(L);
-    ++b->calls;
-    const int rc = sqlite3_backup_step(b->handle, pages);
-    --b->calls;
-    source->leave(savedSource);
-    dest->leave(savedDest);
+    const int rc = SqliteConnection::step(b, pages, L);
     if (b->closing) SqliteConnection::finish(b, L);
-    source->settle(L);
-    dest->settle(L);
+    SqliteConnection::settle(b, L);
     lua_pushinteger(L, rc);
     return 1;
 }
@@ -1427,8 +1421,7 @@ int finishBackup(lua_State* L, Backup* b) {
         return SQLITE_BUSY;
     }
     const int rc = SqliteConnection::finish(b, L);
-    b->source->settle(L);
-    b->dest->settle(L);
+    SqliteConnection::settle(b, L);
     return rc;
 }
 

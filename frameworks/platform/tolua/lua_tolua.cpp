@@ -6,44 +6,39 @@ extern "C" {
 
 #include "tolua_shared.h"
 
-// What these functions rely on of the runtime: a class's metatable is registered under its type name
-// and the registry maps it back to that name; an object's peer is its environment, the registry
-// standing for "no peer"; a table made by tolua.inherit holds its object under ".c_instance". Pushing
-// and reading objects is left to the runtime.
+// The script table over the runtime: a class's metatable is registered under its type name and the
+// registry maps it back to that name; an object's peer is its environment.
 
 namespace {
 
-// Whether the value at index is an object: a userdata whose metatable a class registration made.
-bool isObject(lua_State* L, int index) {
+// Pushes the class name of the value at index and returns true when it is an object (a userdata whose
+// metatable a class registration made); false and nothing pushed otherwise.
+bool pushClassName(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
     lua_rawget(L, LUA_REGISTRYINDEX);
-    const bool named = lua_type(L, -1) == LUA_TSTRING;
+    if (lua_type(L, -1) == LUA_TSTRING) return true;
     lua_pop(L, 1);
-    return named;
+    return false;
 }
 
-// The native object that the value at index (an absolute index) stands for: an object's, or that of
-// the object a table made by tolua.inherit holds; null for any other value and for a gone object.
+// The native object that the value at index stands for: an object's, or that of the object a table
+// made by tolua.inherit holds; null for any other value and for a gone object.
 void* objectPointer(lua_State* L, int index) {
-    if (lua_istable(L, index)) {
-        lua_pushliteral(L, TOLUA_C_INSTANCE);
-        lua_rawget(L, index);
-        void* value = isObject(L, -1) ? tolua_tousertype(L, lua_gettop(L), nullptr) : nullptr;
+    bool pushed = false;
+    const int object = toluaObjectIndex(L, index, &pushed);
+    void* value = nullptr;
+    if (pushClassName(L, object)) {
         lua_pop(L, 1);
-        return value;
+        value = tolua_tousertype(L, object, nullptr);
     }
-    return isObject(L, index) ? tolua_tousertype(L, index, nullptr) : nullptr;
+    if (pushed) lua_pop(L, 1);
+    return value;
 }
 
 // tolua.type(value): an object's type name, else Lua's name of the value's type.
 int type(lua_State* L) {
     luaL_checkany(L, 1);
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_type(L, -1) == LUA_TSTRING) return 1;
-        lua_pop(L, 1);
-    }
-    lua_pushstring(L, luaL_typename(L, 1));
+    if (!pushClassName(L, 1)) lua_pushstring(L, luaL_typename(L, 1));
     return 1;
 }
 
